@@ -1,0 +1,106 @@
+// Opening and closing the module: what lands in the globals table and on the
+// stack, and what the entries return.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host_state.h"
+#include "lua_run.h"
+
+namespace {
+
+class RegistrationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    library = ModuleLibrary::load(VESK_MODULE_PATH, error);
+    ASSERT_NE(library, nullptr) << error;
+  }
+
+  // Calls an entry of the library from inside a native function, as the
+  // host's loader does, and reports the stack around it.
+  struct EntryCall {
+    int result;
+    int pushed;            // values on the stack after the entry, less before
+    bool topIsGlobals;     // whether the top value is the globals table
+  };
+  EntryCall call(bool opening) {
+    struct Context {
+      HostState* host;
+      const ModuleLibrary* library;
+      bool opening;
+      EntryCall out;
+    } context{&host, library.get(), opening, {}};
+    const int status = lua_cpcall(
+        L,
+        [](lua_State* thread) {
+          auto* c = static_cast<Context*>(lua_touserdata(thread, 1));
+          lua_pop(thread, 1);
+          const int before = lua_gettop(thread);
+          StateRecord record(thread, &c->host->base());
+          c->host->base().bind(thread);
+          c->out.result =
+              c->opening ? c->library->open(record.get()) : c->library->close(record.get());
+          c->out.pushed = lua_gettop(thread) - before;
+          c->out.topIsGlobals = lua_rawequal(thread, -1, LUA_GLOBALSINDEX) != 0;
+          return 0;
+        },
+        &context);
+    EXPECT_EQ(status, 0) << lua_tostring(L, -1);
+    return context.out;
+  }
+  EntryCall open() { return call(true); }
+  EntryCall close() { return call(false); }
+
+  std::unique_ptr<ModuleLibrary> library;
+  HostState host{ModuleSearch{VESK_BIN_DIR}};
+  lua_State* L = host.lua();
+};
+
+TEST_F(RegistrationTest, OpenStoresTheFunctionAndLeavesOnlyTheGlobalsTable) {
+  EXPECT_EQ(runLua(L, "return type(TestFunction)"), "nil");
+  const EntryCall opened = open();
+  EXPECT_EQ(opened.result, 0);
+  EXPECT_EQ(opened.pushed, 1);
+  EXPECT_TRUE(opened.topIsGlobals);
+  EXPECT_EQ(runLua(L, "return type(TestFunction), type(rawget(_G, 'TestFunction'))"),
+            "function, function");
+  EXPECT_EQ(runLua(L, "return rawequal(TestFunction(1, 2), getfenv(TestFunction))"), "true");
+}
+
+TEST_F(RegistrationTest, OpenOverwritesAnEarlierGlobal) {
+  runLua(L, "TestFunction = 'set by a script'");
+  open();
+  EXPECT_EQ(runLua(L, "return type(TestFunction)"), "function");
+}
+
+TEST_F(RegistrationTest, OpenStoresThroughTheGlobalsMetatable) {
+  // The store is the ordinary one: a __newindex on the globals runs for a
+  // key that is not there yet.
+  runLua(L, "seen = nil setmetatable(_G, {__newindex = function(t, k, v) rawset(t, 'seen', k) end})");
+  open();
+  EXPECT_EQ(runLua(L, "return seen, rawget(_G, 'TestFunction')"), "TestFunction, nil");
+}
+
+TEST_F(RegistrationTest, EntriesReturnZeroInAnyOrderAndCloseRemovesNothing) {
+  const bool sequence[] = {false, true, true, false, false, true, false};  // true: open
+  for (const bool isOpen : sequence) {
+    EXPECT_EQ((isOpen ? open() : close()).result, 0) << (isOpen ? "open" : "close");
+  }
+  EXPECT_EQ(close().pushed, 0);
+  EXPECT_EQ(runLua(L, "return select('#', TestFunction(1, 2))"), "1");
+}
+
+TEST_F(RegistrationTest, TwoStatesAreOpenedIndependently) {
+  HostState other{ModuleSearch{VESK_BIN_DIR}};
+  ASSERT_EQ(runLua(L, "require('vesk')"), "");
+  EXPECT_EQ(runLua(other.lua(), "return type(TestFunction)"), "nil");
+  ASSERT_EQ(runLua(other.lua(), "require('vesk')"), "");
+  runLua(other.lua(), "name = 'other'");
+  EXPECT_EQ(runLua(L, "return TestFunction(1, 2).name, rawequal(TestFunction(1, 2), _G)"),
+            "nil, true");
+  EXPECT_EQ(runLua(other.lua(), "return TestFunction(1, 2).name"), "other");
+}
+
+}  // namespace
