@@ -106,7 +106,8 @@ int HostState::searchModule(lua_State* thread) {
 // The loader require calls: opens the module in this state, once.
 int HostState::openModule(lua_State* thread) {
   auto* host = static_cast<HostState*>(lua_touserdata(thread, lua_upvalueindex(1)));
-  LoadedModule& module = host->modules_[static_cast<std::size_t>(lua_tointeger(thread, lua_upvalueindex(2)))];
+  LoadedModule& module =
+      host->modules_[static_cast<std::size_t>(lua_tointeger(thread, lua_upvalueindex(2)))];
   if (!module.opened) {
     module.opened = true;
     StateRecord record(thread, &host->base_);

@@ -17,7 +17,8 @@ struct NativeFunction {
 
 // The engine-side body of every native function a module pushes.
 int callNative(lua_State* thread) {
-  const auto* native = static_cast<const NativeFunction*>(lua_touserdata(thread, lua_upvalueindex(1)));
+  const auto* native =
+      static_cast<const NativeFunction*>(lua_touserdata(thread, lua_upvalueindex(1)));
   StateRecord record(thread, native->base);
   return native->function(record.get());
 }

@@ -22,7 +22,8 @@ class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    bin = fs::temp_directory_path() / ("vesk-loader-" + std::to_string(getpid()) + "-" + info->name());
+    bin = fs::temp_directory_path() /
+          ("vesk-loader-" + std::to_string(getpid()) + "-" + info->name());
     fs::remove_all(bin);
     fs::create_directories(bin);
     fs::copy_file(VESK_MODULE_PATH, bin / libraryName("vesk"));
@@ -59,8 +60,8 @@ TEST_F(LoaderTest, EveryFailureIsAClearErrorAndTheHostGoesOn) {
       {"no such file", "ghost", [](LoaderTest&) {}, missing},
       {"random bytes", "bad", [&](LoaderTest& t) { t.writeFile("bad", junk); }, loadError},
       {"empty file", "bad", [](LoaderTest& t) { t.writeFile("bad", ""); }, "file too short"},
-      {"a directory", "bad", [](LoaderTest& t) { fs::create_directory(t.bin / libraryName("bad")); },
-       loadError},
+      {"a directory", "bad",
+       [](LoaderTest& t) { fs::create_directory(t.bin / libraryName("bad")); }, loadError},
       {"no entry points", "bad", [](LoaderTest& t) { t.copyFixture("noentry", "bad"); },
        "the library has no gmod13_open entry point"},
       {"no close entry", "bad", [](LoaderTest& t) { t.copyFixture("openonly", "bad"); },
@@ -75,8 +76,9 @@ TEST_F(LoaderTest, EveryFailureIsAClearErrorAndTheHostGoesOn) {
     EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
     EXPECT_NE(error.find((bin / libraryName(c.name)).string()), std::string::npos)
         << c.what << " does not name the path: " << error;
-    EXPECT_EQ(runLua(host.lua(), "return select('#', TestFunction(1, 2)), package.loaded." + c.name),
-              "1, nil")
+    EXPECT_EQ(
+        runLua(host.lua(), "return select('#', TestFunction(1, 2)), package.loaded." + c.name),
+        "1, nil")
         << "after " << c.what;
   }
 }
@@ -116,8 +118,9 @@ TEST_F(LoaderTest, AVeryLongNameIsNotFound) {
 
 TEST_F(LoaderTest, RequireFromACoroutineOpensTheModule) {
   HostState host{ModuleSearch{bin.string()}};
-  EXPECT_EQ(runLua(host.lua(), "return coroutine.wrap(function() require('vesk') "
-                               "return select('#', TestFunction(1, 2)) end)()"),
+  EXPECT_EQ(runLua(host.lua(),
+                   "return coroutine.wrap(function() require('vesk') "
+                   "return select('#', TestFunction(1, 2)) end)()"),
             "1");
   EXPECT_EQ(runLua(host.lua(), "return type(TestFunction)"), "function");
 }
@@ -134,7 +137,8 @@ TEST_F(LoaderTest, OpensOncePerStateAndClosesWithTheState) {
   {
     HostState host{ModuleSearch{bin.string()}};
     HostState other{ModuleSearch{bin.string()}};
-    EXPECT_EQ(runLua(host.lua(), "require('probe') package.loaded.probe = nil require('probe')"), "");
+    EXPECT_EQ(runLua(host.lua(), "require('probe') package.loaded.probe = nil require('probe')"),
+              "");
     EXPECT_EQ(runLua(other.lua(), "require('probe')"), "");
     EXPECT_EQ(opens(), 2);
     EXPECT_EQ(closes(), 0);

@@ -54,8 +54,9 @@ class LuahostTest : public ::testing::Test {
     for (const fs::path& script : scripts) fs::remove(script);
   }
   std::string writeScript(const std::string& code) {
-    const fs::path script = fs::temp_directory_path() / ("luahost-" + std::to_string(getpid()) +
-                                                         "-" + std::to_string(scripts.size()) + ".lua");
+    const fs::path script =
+        fs::temp_directory_path() /
+        ("luahost-" + std::to_string(getpid()) + "-" + std::to_string(scripts.size()) + ".lua");
     std::ofstream(script) << code;
     scripts.push_back(script);
     return quoted(script);

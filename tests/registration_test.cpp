@@ -22,8 +22,8 @@ class RegistrationTest : public ::testing::Test {
   // host's loader does, and reports the stack around it.
   struct EntryCall {
     int result;
-    int pushed;            // values on the stack after the entry, less before
-    bool topIsGlobals;     // whether the top value is the globals table
+    int pushed;         // values on the stack after the entry, less before
+    bool topIsGlobals;  // whether the top value is the globals table
   };
   EntryCall call(bool opening) {
     struct Context {
@@ -78,7 +78,8 @@ TEST_F(RegistrationTest, OpenOverwritesAnEarlierGlobal) {
 TEST_F(RegistrationTest, OpenStoresThroughTheGlobalsMetatable) {
   // The store is the ordinary one: a __newindex on the globals runs for a
   // key that is not there yet.
-  runLua(L, "seen = nil setmetatable(_G, {__newindex = function(t, k, v) rawset(t, 'seen', k) end})");
+  runLua(L,
+         "seen = nil setmetatable(_G, {__newindex = function(t, k, v) rawset(t, 'seen', k) end})");
   open();
   EXPECT_EQ(runLua(L, "return seen, rawget(_G, 'TestFunction')"), "TestFunction, nil");
 }

@@ -45,13 +45,14 @@ class ReferenceState {
 
 TEST_F(TestFunctionTest, AnyTwoNumbersGiveOneResultTheEnvironmentTable) {
   const std::vector<std::string> pairs = {
-      "1, 2",          "0, 0",          "-1, -2.5",         "0.125, 1e-300",   "1e308, -1e308",
-      "2^53, -(2^53)", "1/0, -1/0",     "0/0, 0/0",         "-0.0, 3",         "4, 0x7fffffff",
+      "1, 2",          "0, 0",      "-1, -2.5", "0.125, 1e-300", "1e308, -1e308",
+      "2^53, -(2^53)", "1/0, -1/0", "0/0, 0/0", "-0.0, 3",       "4, 0x7fffffff",
   };
   for (const std::string& pair : pairs) {
-    EXPECT_EQ(runLua(L, "local n = select('#', TestFunction(" + pair +
-                            ")) return n, rawequal(TestFunction(" + pair + "), getfenv(TestFunction))"),
-              "1, true")
+    EXPECT_EQ(
+        runLua(L, "local n = select('#', TestFunction(" + pair +
+                      ")) return n, rawequal(TestFunction(" + pair + "), getfenv(TestFunction))"),
+        "1, true")
         << "TestFunction(" << pair << ")";
   }
 }
@@ -80,20 +81,22 @@ TEST_F(TestFunctionTest, ArgumentErrorsNameTheFirstBadPositionInTheEngineWords) 
       {"TestFunction(nil, 2)", "bad argument #1 to 'TestFunction' (number expected, got nil)"},
       {"TestFunction(1, 'x')", "bad argument #2 to 'TestFunction' (number expected, got string)"},
       {"TestFunction('x', 'y')", "bad argument #1 to 'TestFunction' (number expected, got string)"},
-      {"TestFunction(1, false, 3)", "bad argument #2 to 'TestFunction' (number expected, got boolean)"},
+      {"TestFunction(1, false, 3)",
+       "bad argument #2 to 'TestFunction' (number expected, got boolean)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(runLua(L, std::string("local ok, e = pcall(function() ") + c.call +
-                            " end) return ok, e"),
-              std::string("false, ") + kWhere + c.error)
+    EXPECT_EQ(
+        runLua(L, std::string("local ok, e = pcall(function() ") + c.call + " end) return ok, e"),
+        std::string("false, ") + kWhere + c.error)
         << c.call;
   }
 }
 
 TEST_F(TestFunctionTest, ArgumentsAfterTheSecondAreNotLookedAt) {
-  EXPECT_EQ(runLua(L, "local t = setmetatable({}, {__index = error, __tostring = error}) "
-                      "return select('#', TestFunction(1, 2, 'x', nil, t)), "
-                      "rawequal(TestFunction(1, 2, 'x', nil, t), getfenv(TestFunction))"),
+  EXPECT_EQ(runLua(L,
+                   "local t = setmetatable({}, {__index = error, __tostring = error}) "
+                   "return select('#', TestFunction(1, 2, 'x', nil, t)), "
+                   "rawequal(TestFunction(1, 2, 'x', nil, t), getfenv(TestFunction))"),
             "1, true");
 }
 
@@ -102,7 +105,7 @@ TEST_F(TestFunctionTest, ArgumentsAfterTheSecondAreNotLookedAt) {
 TEST_F(TestFunctionTest, AcceptsExactlyWhatTheEngineCheckedReadAccepts) {
   ReferenceState reference;
   const std::vector<std::string> values = {
-      "'10'", "' 0x10 '", "'1e3'", "'-2.5'", "'inf'", "'nan'", "'0x'", "'abc'",
+      "'10'", "' 0x10 '", "'1e3'", "'-2.5'", "'inf'", "'nan'", "'0x'",  "'abc'",
       "''",   "'1 2'",    "' '",   "'1e'",   "true",  "{}",    "print", "coroutine.create(print)",
   };
   for (const std::string& value : values) {
@@ -116,7 +119,8 @@ TEST_F(TestFunctionTest, AcceptsExactlyWhatTheEngineCheckedReadAccepts) {
 }
 
 TEST_F(TestFunctionTest, WorksInsideCoroutinesAcrossYields) {
-  EXPECT_EQ(runLua(L, R"(
+  EXPECT_EQ(
+      runLua(L, R"(
     local co = coroutine.create(function(a)
       local first = TestFunction(a, 2)
       a = coroutine.yield(select('#', TestFunction(a, 2)))
@@ -126,7 +130,7 @@ TEST_F(TestFunctionTest, WorksInsideCoroutinesAcrossYields) {
     local _, count = coroutine.resume(co, 1)
     local _, same, ok, e = coroutine.resume(co, 3)
     return count, same, ok, e)"),
-            "1, true, false, test:5: bad argument #2 to 'TestFunction' (number expected, got no value)");
+      "1, true, false, test:5: bad argument #2 to 'TestFunction' (number expected, got no value)");
 }
 
 // The module checks the stack of the coroutine that called, not the one the
