@@ -25,9 +25,17 @@ std::string lastSystemError() {
 }
 
 void* openLibrary(const std::string& path, std::string& error) {
+  // The altered search order, which finds the library's own neighbours
+  // first, is defined for full paths only.
+  char full[MAX_PATH];
+  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  if (length == 0 || length >= MAX_PATH) {
+    error = length == 0 ? lastSystemError() : "the path is too long";
+    return nullptr;
+  }
   // No error dialog box when the file is not a library.
   const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE handle = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE handle = LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (handle == nullptr) error = lastSystemError();
   SetErrorMode(oldMode);
   return handle;

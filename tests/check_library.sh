@@ -25,6 +25,21 @@ case "$format" in
       esac
     done
     echo "imports: $imports"
+    if [[ "$format" == pei-x86-64 ]]; then
+      # x64 unwind data: the system's unwinder needs a .pdata entry for
+      # every function a host error unwinds through.
+      base=$(sed -n 's/^ImageBase[[:space:]]\+//p' <<<"$details")
+      ranges=$(sed -n '/^The Function Table/,/^$/p' <<<"$details" | awk 'NF == 4 && $2 ~ /^[0-9a-f]+$/ { print $2, $3 }')
+      [ -n "$ranges" ] || fail "has no x64 unwind data (.pdata)"
+      echo "unwind table: $(wc -l <<<"$ranges") functions"
+      for rva in $(sed -n 's/.*\] \([0-9a-f]\+\) Export RVA$/\1/p' <<<"$details"); do
+        address=$((0x$base + 0x$rva))
+        covered=$(while read -r begin end; do
+          if ((address >= 0x$begin && address < 0x$end)); then echo yes; fi
+        done <<<"$ranges")
+        [ -n "$covered" ] || fail "exported code at RVA 0x$rva has no unwind data"
+      done
+    fi
     ;;
   elf*)
     # Every symbol the library defines in its dynamic table.
