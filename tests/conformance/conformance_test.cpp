@@ -16,8 +16,9 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <psapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <psapi.h>
 #else
 #include <signal.h>
 #include <sys/mman.h>
