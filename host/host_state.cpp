@@ -7,6 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "native_function.h"
+
 HostState::HostState(ModuleSearch search)
     : search_(std::move(search)), thread_(lua_newstate(allocate, this)), base_(thread_) {
   if (thread_ == nullptr) throw std::bad_alloc();
@@ -21,6 +23,7 @@ HostState::~HostState() {
     if (it->opened) it->library->close(record.get());
   }
   lua_close(thread_);
+  releaseNativeFunctions(&base_);
   // Only now nothing in the engine can reach the libraries' code any more.
   modules_.clear();
 }

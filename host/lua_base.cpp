@@ -1,27 +1,12 @@
 #include "lua_base.h"
 
 #include <cstdlib>
-#include <cstring>
+
+#include "native_function.h"
 
 namespace {
 
 using GarrysMod::Lua::CFunc;
-
-// What the engine needs to run a module's native function: the function and
-// the interface of the state it was pushed in. Kept as the closure's only
-// upvalue, so a call costs one upvalue read.
-struct NativeFunction {
-  CFunc function;
-  LuaBase* base;
-};
-
-// The engine-side body of every native function a module pushes.
-int callNative(lua_State* thread) {
-  const auto* native =
-      static_cast<const NativeFunction*>(lua_touserdata(thread, lua_upvalueindex(1)));
-  StateRecord record(thread, native->base);
-  return native->function(record.get());
-}
 
 [[noreturn]] void notProvided(lua_State* thread, const char* operation) {
   luaL_error(thread, "%s is not provided by the stand-in host", operation);
@@ -29,17 +14,6 @@ int callNative(lua_State* thread) {
 }
 
 }  // namespace
-
-StateRecord::StateRecord(lua_State* thread, LuaBase* base) {
-  std::memcpy(record_.engine_private, &thread, sizeof thread);
-  record_.luabase = base;
-}
-
-lua_State* StateRecord::threadOf(const lua_State* record) {
-  lua_State* thread;
-  std::memcpy(&thread, record->engine_private, sizeof thread);
-  return thread;
-}
 
 void LuaBase::SetTable(int stackPos) { lua_settable(thread_, stackPos); }
 
@@ -51,12 +25,7 @@ void LuaBase::PushString(const char* value, unsigned int length) {
   }
 }
 
-void LuaBase::PushCFunction(CFunc value) {
-  auto* native = static_cast<NativeFunction*>(lua_newuserdata(thread_, sizeof(NativeFunction)));
-  native->function = value;
-  native->base = this;
-  lua_pushcclosure(thread_, callNative, 1);
-}
+void LuaBase::PushCFunction(CFunc value) { pushNativeFunction(thread_, value, this); }
 
 void LuaBase::PushSpecial(int which) {
   switch (which) {

@@ -1,6 +1,8 @@
 // The host interface over the Lua engine: one LuaBase per Lua state.
 #pragma once
 
+#include <cstring>
+
 #include <lua.hpp>
 
 #include "lua_interface.h"
@@ -82,10 +84,17 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
 // for the entry or call it is made for.
 class StateRecord {
  public:
-  StateRecord(lua_State* thread, LuaBase* base);
+  StateRecord(lua_State* thread, LuaBase* base) {
+    std::memcpy(record_.engine_private, &thread, sizeof thread);
+    record_.luabase = base;
+  }
 
   lua_State* get() { return &record_; }
-  static lua_State* threadOf(const lua_State* record);
+  static lua_State* threadOf(const lua_State* record) {
+    lua_State* thread;
+    std::memcpy(&thread, record->engine_private, sizeof thread);
+    return thread;
+  }
 
  private:
   lua_State record_;

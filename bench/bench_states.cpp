@@ -1,0 +1,124 @@
+#include "bench_states.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The same two checked reads and the same result, with no host in between.
+int floorFunction(lua_State* thread) {
+  luaL_checknumber(thread, 1);
+  luaL_checknumber(thread, 2);
+  lua_pushvalue(thread, LUA_ENVIRONINDEX);
+  return 1;
+}
+
+// Both loops count what went as expected, so that nothing is optimised away
+// and a wrong result shows.
+constexpr char kLoops[] = R"(
+  local TestFunction, pcall = TestFunction, pcall
+  function succeed(n)
+    local env, good = getfenv(TestFunction), 0
+    for i = 1, n do
+      if TestFunction(i, 2) == env then good = good + 1 end
+    end
+    return good == n
+  end
+  function fail(n)
+    local bad = 0
+    for i = 1, n do
+      if not pcall(TestFunction, i) then bad = bad + 1 end
+    end
+    return bad == n
+  end
+)";
+
+void check(lua_State* thread, int status) {
+  if (status != 0) throw std::runtime_error(lua_tostring(thread, -1));
+}
+
+}  // namespace
+
+namespace {
+
+// Every slot but PushCFunction: ignores its arguments and returns nothing the
+// module reads, which the calling convention allows whatever the signature.
+void doNothing() {}
+
+void keepPushed(NullInterface* self, GarrysMod::Lua::CFunc function) { self->pushed = function; }
+
+constexpr std::size_t kSlots = 55;
+constexpr std::size_t kPushCFunction = 32;
+
+struct NullTable {
+  NullInterface::Slot slots[kSlots];
+  NullTable() {
+    for (auto& slot : slots) slot = doNothing;
+    slots[kPushCFunction] = reinterpret_cast<NullInterface::Slot>(keepPushed);
+  }
+};
+
+std::unique_ptr<ModuleLibrary> loadModule() {
+  std::string error;
+  std::unique_ptr<ModuleLibrary> library = ModuleLibrary::load(VESK_MODULE_PATH, error);
+  if (library == nullptr) throw std::runtime_error(error);
+  return library;
+}
+
+}  // namespace
+
+FunctionOnlyBench::FunctionOnlyBench() : library_(loadModule()) {
+  static const NullTable table;
+  null_.table = table.slots;
+  record_.luabase = reinterpret_cast<GarrysMod::Lua::ILuaBase*>(&null_);
+  library_->open(&record_);
+  function_ = null_.pushed;
+  if (function_ == nullptr) throw std::runtime_error("the module registered no function");
+}
+
+CallBench::CallBench(Target target) : host_(ModuleSearch{VESK_BIN_DIR}) {
+  lua_State* thread = host_.lua();
+  if (target == Target::kFloor) {
+    lua_pushcfunction(thread, floorFunction);
+    lua_setglobal(thread, "TestFunction");
+  } else {
+    check(thread, luaL_dostring(thread, "require('vesk')"));
+  }
+  check(thread, luaL_dostring(thread, kLoops));
+}
+
+bool CallBench::run(bool failing, long calls) {
+  lua_State* thread = host_.lua();
+  lua_getglobal(thread, failing ? "fail" : "succeed");
+  lua_pushnumber(thread, static_cast<lua_Number>(calls));
+  check(thread, lua_pcall(thread, 1, 1, 0));
+  const bool ok = lua_toboolean(thread, -1) != 0;
+  lua_pop(thread, 1);
+  return ok;
+}
+
+ModuleBench::ModuleBench() : host_(ModuleSearch{VESK_BIN_DIR}), library_(loadModule()) {}
+
+void ModuleBench::openAndClose(long times) {
+  struct Context {
+    HostState* host;
+    const ModuleLibrary* library;
+    long times;
+  } context{&host_, library_.get(), times};
+  // Inside a native function, as the loader opens modules.
+  check(host_.lua(), lua_cpcall(
+                         host_.lua(),
+                         [](lua_State* thread) {
+                           auto* c = static_cast<Context*>(lua_touserdata(thread, 1));
+                           StateRecord record(thread, &c->host->base());
+                           c->host->base().bind(thread);
+                           const int top = lua_gettop(thread);
+                           for (long i = 0; i < c->times; ++i) {
+                             c->library->open(record.get());
+                             c->library->close(record.get());
+                             lua_settop(thread, top);
+                           }
+                           return 0;
+                         },
+                         &context));
+}

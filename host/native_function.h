@@ -1,0 +1,15 @@
+// How the engine's call of a module's native function reaches it.
+#pragma once
+
+#include <lua.hpp>
+
+#include "lua_interface.h"
+
+class LuaBase;
+
+// Pushes function as a Lua C function that calls it with a state record for
+// the calling thread, served by base.
+void pushNativeFunction(lua_State* thread, GarrysMod::Lua::CFunc function, LuaBase* base);
+
+// Forgets the functions pushed for base; called once its state is closed.
+void releaseNativeFunctions(const LuaBase* base);
