@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks a built module library with binutils: it exports exactly the two
-# entry points and, as a Windows DLL, names itself after its file and imports
+# Checks a built module library with binutils (and llvm-readobj for PE section
+# rights): it exports exactly the two entry points and carries the loader's
+# protections; a Windows DLL also names itself after its file and imports
 # only system DLLs.
 set -euo pipefail
 library=$1
@@ -25,6 +26,19 @@ case "$format" in
       esac
     done
     echo "imports: $imports"
+    # ASLR (DYNAMIC_BASE 0x40, HIGH_ENTROPY_VA 0x20) and NX (NX_COMPAT 0x100).
+    characteristics=$(sed -n 's/^DllCharacteristics[[:space:]]\+//p' <<<"$details")
+    for flag in DYNAMIC_BASE:0x40 HIGH_ENTROPY_VA:0x20 NX_COMPAT:0x100; do
+      (((0x$characteristics & ${flag#*:}) != 0)) || fail "DllCharacteristics 0x$characteristics lacks ${flag%%:*}"
+    done
+    readobj=$(command -v llvm-readobj || command -v llvm-readobj-14)
+    writable_code=$("$readobj" --sections "$library" | awk '
+      /Name:/ { if (w && x) print name; name = $2; w = 0; x = 0 }
+      /IMAGE_SCN_MEM_WRITE/ { w = 1 }
+      /IMAGE_SCN_MEM_EXECUTE/ { x = 1 }
+      END { if (w && x) print name }' | xargs)
+    [ -z "$writable_code" ] || fail "sections both writable and executable: $writable_code"
+    echo "hardening: DllCharacteristics 0x$characteristics, no writable code"
     if [[ "$format" == pei-x86-64 ]]; then
       # x64 unwind data: the system's unwinder needs a .pdata entry for
       # every function a host error unwinds through.
@@ -44,6 +58,18 @@ case "$format" in
   elf*)
     # Every symbol the library defines in its dynamic table.
     exports=$("$objdump" -T "$library" | awk '/^[0-9a-f]+ / && !/\*UND\*/ { print $NF }' | sort | xargs)
+    details=$("$objdump" -p "$library")
+    grep -q '^ *RELRO ' <<<"$details" || fail "no RELRO segment"
+    flags=$(awk '$1 == "FLAGS" { print $2 }' <<<"$details")
+    flags_1=$(awk '$1 == "FLAGS_1" { print $2 }' <<<"$details")
+    # BIND_NOW is bit 0x8 of FLAGS, NOW bit 0x1 of FLAGS_1: all of RELRO
+    # becomes read-only once the library is loaded.
+    ((${flags:-0} & 0x8 || ${flags_1:-0} & 0x1)) || fail "not linked with BIND_NOW (partial RELRO only)"
+    stack=$(awk '$1 == "STACK" { getline; print $NF }' <<<"$details")
+    [ -n "$stack" ] || fail "no GNU_STACK segment: the stack would be executable"
+    [[ "$stack" != *x* ]] || fail "GNU_STACK is executable ($stack)"
+    ! grep -q '^ *TEXTREL ' <<<"$details" || fail "has text relocations"
+    echo "hardening: RELRO with BIND_NOW, stack $stack, no TEXTREL"
     ;;
   *)
     fail "unknown file format '$format'"

@@ -83,6 +83,21 @@ TEST_F(LoaderTest, EveryFailureIsAClearErrorAndTheHostGoesOn) {
   }
 }
 
+TEST_F(LoaderTest, TheWindowsBuildInPlaceOfTheLinuxLibraryIsRefused) {
+  if (!fs::exists(VESK_WIN64_LIBRARY)) {
+    GTEST_SKIP() << "no Windows DLL at " << VESK_WIN64_LIBRARY << ": build the win64 preset first";
+  }
+  fs::copy_file(VESK_WIN64_LIBRARY, bin / libraryName("win"));
+  HostState host{ModuleSearch{bin.string()}};
+  ASSERT_EQ(runLua(host.lua(), "require('vesk')"), "");
+  const std::string error = runLua(host.lua(), "require('win')");
+  EXPECT_NE(error.find("error loading module 'win' from file '" + (bin / libraryName("win")).string()),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("invalid ELF header"), std::string::npos) << error;
+  EXPECT_EQ(runLua(host.lua(), "return select('#', TestFunction(1, 2))"), "1");
+}
+
 TEST_F(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
   // A library the names would reach if they were resolved.
   fs::create_directories(bin / "sub");

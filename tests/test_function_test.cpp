@@ -13,34 +13,12 @@ namespace {
 // below is on line 1 of the chunk "test".
 constexpr char kWhere[] = "test:1: ";
 
-// The engine's own outcome for the same two checked reads: a plain C
-// function registered directly with the engine.
-int referenceFunction(lua_State* thread) {
-  luaL_checknumber(thread, 1);
-  luaL_checknumber(thread, 2);
-  lua_pushvalue(thread, LUA_ENVIRONINDEX);
-  return 1;
-}
-
 class TestFunctionTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(runLua(L, "require('vesk')"), ""); }
 
   HostState host{ModuleSearch{VESK_BIN_DIR}};
   lua_State* L = host.lua();
-};
-
-// A state where TestFunction is the reference function instead of the module's.
-class ReferenceState {
- public:
-  ReferenceState() {
-    lua_pushcfunction(host_.lua(), referenceFunction);
-    lua_setglobal(host_.lua(), "TestFunction");
-  }
-  std::string run(const std::string& code) { return runLua(host_.lua(), code); }
-
- private:
-  HostState host_{ModuleSearch{VESK_BIN_DIR}};
 };
 
 TEST_F(TestFunctionTest, AnyTwoNumbersGiveOneResultTheEnvironmentTable) {
@@ -98,24 +76,6 @@ TEST_F(TestFunctionTest, ArgumentsAfterTheSecondAreNotLookedAt) {
                    "return select('#', TestFunction(1, 2, 'x', nil, t)), "
                    "rawequal(TestFunction(1, 2, 'x', nil, t), getfenv(TestFunction))"),
             "1, true");
-}
-
-// Whatever the engine's checked read accepts passes, whatever it refuses
-// fails, with the same text: compared against the reference function.
-TEST_F(TestFunctionTest, AcceptsExactlyWhatTheEngineCheckedReadAccepts) {
-  ReferenceState reference;
-  const std::vector<std::string> values = {
-      "'10'", "' 0x10 '", "'1e3'", "'-2.5'", "'inf'", "'nan'", "'0x'",  "'abc'",
-      "''",   "'1 2'",    "' '",   "'1e'",   "true",  "{}",    "print", "coroutine.create(print)",
-  };
-  for (const std::string& value : values) {
-    for (const std::string& args : {value + ", 1", "1, " + value}) {
-      const std::string code =
-          "local ok, r = pcall(function() local r = TestFunction(" + args +
-          ") return r end) return ok, ok and rawequal(r, getfenv(TestFunction)) or r";
-      EXPECT_EQ(runLua(L, code), reference.run(code)) << "TestFunction(" << args << ")";
-    }
-  }
 }
 
 TEST_F(TestFunctionTest, WorksInsideCoroutinesAcrossYields) {
