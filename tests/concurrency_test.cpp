@@ -1,0 +1,54 @@
+// Several states on several threads at once, each with the module open,
+// while other states are opened and closed beside them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "host_state.h"
+#include "lua_run.h"
+#include "stress_script.h"
+
+namespace {
+
+TEST(ConcurrencyTest, StatesOnTheirOwnThreadsDoNotDisturbEachOther) {
+  constexpr int kThreads = 8;
+  constexpr long kCalls = 100000;
+  std::atomic<int> running{kThreads};
+  std::atomic<bool> start{false};
+  std::vector<std::string> results(kThreads);
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&, t] {
+      HostState host{ModuleSearch{VESK_BIN_DIR}};
+      std::string setup = runLua(host.lua(), kCallLoops);
+      while (!start) std::this_thread::yield();
+      results[t] = setup + runLua(host.lua(), "return succeed(" + std::to_string(kCalls - 1000) +
+                                                  "), fail(1000)");
+      --running;
+    });
+  }
+  // Opens and closes states for as long as the workers run.
+  long churned = 0;
+  std::thread churn([&] {
+    while (!start) std::this_thread::yield();
+    while (running > 0) {
+      HostState host{ModuleSearch{VESK_BIN_DIR}};
+      EXPECT_EQ(runLua(host.lua(), std::string(kCallLoops) + " return succeed(10), fail(10)"),
+                "10, 10");
+      ++churned;
+    }
+  });
+  start = true;
+  for (std::thread& worker : workers) worker.join();
+  churn.join();
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(results[t], std::to_string(kCalls - 1000) + ", 1000") << "thread " << t;
+  }
+  EXPECT_GT(churned, 0);
+  std::printf("%d threads x %ld calls; %ld states opened and closed beside them\n", kThreads,
+              kCalls, churned);
+}
+
+}  // namespace

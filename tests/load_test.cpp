@@ -1,0 +1,69 @@
+// A million successful and a million failing calls in one state: nothing
+// is left on the stack, in the engine's memory or in the process's.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host_state.h"
+#include "lua_run.h"
+#include "stress_script.h"
+
+namespace {
+
+long residentBytes() {
+  long pages = 0;
+  long resident = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(statm);
+  }
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+double engineKilobytes(lua_State* L) {
+  lua_gc(L, LUA_GCCOLLECT, 0);
+  return lua_gc(L, LUA_GCCOUNT, 0) + lua_gc(L, LUA_GCCOUNTB, 0) / 1024.0;
+}
+
+long callLoop(lua_State* L, const char* loop, long calls) {
+  lua_getglobal(L, loop);
+  lua_pushinteger(L, calls);
+  if (lua_pcall(L, 1, 1, 0) != 0) {
+    ADD_FAILURE() << lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return -1;
+  }
+  const long counted = static_cast<long>(lua_tointeger(L, -1));
+  lua_pop(L, 1);
+  return counted;
+}
+
+TEST(LoadTest, AMillionCallsEachWayLeaveNothingBehind) {
+  constexpr long kCalls = 1000000;
+  HostState host{ModuleSearch{VESK_BIN_DIR}};
+  lua_State* L = host.lua();
+  ASSERT_EQ(runLua(L, kCallLoops), "");
+  // Warm up: the compiler's traces and the error message are made once.
+  callLoop(L, "succeed", 1000);
+  callLoop(L, "fail", 1000);
+
+  const int top = lua_gettop(L);
+  const double engineBefore = engineKilobytes(L);
+  const long residentBefore = residentBytes();
+  EXPECT_EQ(callLoop(L, "succeed", kCalls), kCalls);
+  EXPECT_EQ(callLoop(L, "fail", kCalls), kCalls);
+  const double engineAfter = engineKilobytes(L);
+  const long residentAfter = residentBytes();
+
+  std::printf("engine memory %.1f -> %.1f KiB, resident %ld -> %ld KiB over %ld + %ld calls\n",
+              engineBefore, engineAfter, residentBefore / 1024, residentAfter / 1024, kCalls,
+              kCalls);
+  EXPECT_EQ(lua_gettop(L), top);
+  EXPECT_LT(engineAfter - engineBefore, 1.0) << "KiB kept by the engine";
+  EXPECT_LT(residentAfter - residentBefore, 1024 * 1024) << "bytes of resident memory gained";
+}
+
+}  // namespace
