@@ -13,7 +13,12 @@ namespace {
 std::atomic<std::size_t> gHeapAllocations{0};
 }  // namespace
 
-// Every C++ allocation of this test program is counted.
+// Every C++ allocation of this test program is counted. The replacements
+// pair malloc with free; GCC, seeing an inlined delete of a new-expression,
+// would call that a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
   ++gHeapAllocations;
   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;

@@ -29,6 +29,20 @@
 
 namespace {
 
+// AddressSanitizer keeps freed memory in quarantine on purpose, so the
+// process's memory is no measure of leaks under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryIsKept = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryIsKept = true;
+#else
+constexpr bool kFreedMemoryIsKept = false;
+#endif
+#else
+constexpr bool kFreedMemoryIsKept = false;
+#endif
+
 // The published layout.
 constexpr int kSlotCount = 55;
 constexpr std::size_t kLuaBaseOffset = sizeof(void*) == 8 ? 120 : 72;
@@ -454,8 +468,12 @@ void testManyFailures(const ModuleLibrary& library) {
     check(before != 0, "the process's memory can be read");
     check(unwound == kCalls, std::to_string(kCalls) + " failing calls by " + nameOf(raise) +
                                  " all unwind through the module");
-    check(growth < 1024 * 1024, "memory stays flat over " + std::to_string(kCalls) +
-                                    " failing calls by " + nameOf(raise));
+    if (kFreedMemoryIsKept) {
+      std::printf("    (memory not checked: AddressSanitizer keeps freed memory)\n");
+    } else {
+      check(growth < 1024 * 1024, "memory stays flat over " + std::to_string(kCalls) +
+                                      " failing calls by " + nameOf(raise));
+    }
   }
 }
 
