@@ -91,8 +91,9 @@ TEST_F(LoaderTest, TheWindowsBuildInPlaceOfTheLinuxLibraryIsRefused) {
   HostState host{ModuleSearch{bin.string()}};
   ASSERT_EQ(runLua(host.lua(), "require('vesk')"), "");
   const std::string error = runLua(host.lua(), "require('win')");
-  EXPECT_NE(error.find("error loading module 'win' from file '" + (bin / libraryName("win")).string()),
-            std::string::npos)
+  EXPECT_NE(
+      error.find("error loading module 'win' from file '" + (bin / libraryName("win")).string()),
+      std::string::npos)
       << error;
   EXPECT_NE(error.find("invalid ELF header"), std::string::npos) << error;
   EXPECT_EQ(runLua(host.lua(), "return select('#', TestFunction(1, 2))"), "1");

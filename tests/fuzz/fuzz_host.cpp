@@ -70,31 +70,57 @@ const ModuleLibrary& module() {
 void pushValue(lua_State* L, Input& in) {
   static const char* const kStrings[] = {"10", " 0x10 ", "1e3", "abc", "", "1 2", "-0", "inf"};
   switch (in.byte() % 14) {
-    case 0: lua_pushnil(L); break;
-    case 1: lua_pushboolean(L, in.byte() & 1); break;
-    case 2: lua_pushnumber(L, in.number()); break;
-    case 3: lua_pushnumber(L, static_cast<std::int8_t>(in.byte())); break;
-    case 4: lua_pushnumber(L, in.byte() & 1 ? HUGE_VAL : -HUGE_VAL); break;
-    case 5: lua_pushnumber(L, std::nan("")); break;
-    case 6: lua_pushstring(L, kStrings[in.byte() % 8]); break;
+    case 0:
+      lua_pushnil(L);
+      break;
+    case 1:
+      lua_pushboolean(L, in.byte() & 1);
+      break;
+    case 2:
+      lua_pushnumber(L, in.number());
+      break;
+    case 3:
+      lua_pushnumber(L, static_cast<std::int8_t>(in.byte()));
+      break;
+    case 4:
+      lua_pushnumber(L, in.byte() & 1 ? HUGE_VAL : -HUGE_VAL);
+      break;
+    case 5:
+      lua_pushnumber(L, std::nan(""));
+      break;
+    case 6:
+      lua_pushstring(L, kStrings[in.byte() % 8]);
+      break;
     case 7: {
       const std::string text = in.text();
       lua_pushlstring(L, text.data(), text.size());
       break;
     }
-    case 8: lua_newtable(L); break;
-    case 9: lua_pushcfunction(L, referenceFunction); break;
-    case 10: lua_newuserdata(L, 8); break;
-    case 11: lua_pushlightuserdata(L, &in); break;
-    case 12: lua_newthread(L); break;
-    default: lua_pushvalue(L, LUA_GLOBALSINDEX); break;
+    case 8:
+      lua_newtable(L);
+      break;
+    case 9:
+      lua_pushcfunction(L, referenceFunction);
+      break;
+    case 10:
+      lua_newuserdata(L, 8);
+      break;
+    case 11:
+      lua_pushlightuserdata(L, &in);
+      break;
+    case 12:
+      lua_newthread(L);
+      break;
+    default:
+      lua_pushvalue(L, LUA_GLOBALSINDEX);
+      break;
   }
 }
 
 // One state with what the invariants need to know about it.
 struct FuzzState {
   HostState host{ModuleSearch{VESK_BIN_DIR}};
-  bool opened = false;       // TestFunction is the module's
+  bool opened = false;  // TestFunction is the module's
   FuzzState() {
     lua_pushcfunction(host.lua(), referenceFunction);
     lua_setglobal(host.lua(), "Reference");
@@ -160,7 +186,8 @@ int callEntry(FuzzState& state, bool open) {
       &context);
   if (status != 0) broken("an entry raised an error:", lua_tostring(state.host.lua(), -1));
   if (context.result != 0) broken("an entry did not return 0");
-  if (context.pushed != (open ? 1 : 0)) broken("an entry left the stack off by", std::to_string(context.pushed));
+  if (context.pushed != (open ? 1 : 0))
+    broken("an entry left the stack off by", std::to_string(context.pushed));
   return context.result;
 }
 
@@ -196,8 +223,9 @@ void step(FuzzState& state, Input& in) {
       break;
     case 5:
       // Metamethods on the globals that still store what they are given.
-      if (luaL_dostring(L, "setmetatable(_G, {__newindex = function(t, k, v) rawset(t, k, v) end, "
-                           "__index = function() return nil end})") != 0) {
+      if (luaL_dostring(L,
+                        "setmetatable(_G, {__newindex = function(t, k, v) rawset(t, k, v) end, "
+                        "__index = function() return nil end})") != 0) {
         broken("cannot set the globals' metatable");
       }
       break;
