@@ -50,13 +50,13 @@ void BM_ModuleFunctionOnly(benchmark::State& state) {
 // alone.
 void BM_OpenClose_FreshState(benchmark::State& state) {
   for (auto _ : state) {
-    HostState host{ModuleSearch{VESK_BIN_DIR}};
+    HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
     if (luaL_dostring(host.lua(), "require('vesk')") != 0) state.SkipWithError("require failed");
   }
 }
 void BM_FreshStateOnly(benchmark::State& state) {
   for (auto _ : state) {
-    HostState host{ModuleSearch{VESK_BIN_DIR}};
+    HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
     benchmark::DoNotOptimize(host.lua());
   }
 }

@@ -76,7 +76,7 @@ FunctionOnlyBench::FunctionOnlyBench() : library_(loadModule()) {
   if (function_ == nullptr) throw std::runtime_error("the module registered no function");
 }
 
-CallBench::CallBench(Target target) : host_(ModuleSearch{VESK_BIN_DIR}) {
+CallBench::CallBench(Target target) : host_(ModuleSearch{VESK_BIN_DIR, VESK_REALM}) {
   lua_State* thread = host_.lua();
   if (target == Target::kFloor) {
     lua_pushcfunction(thread, floorFunction);
@@ -97,7 +97,8 @@ bool CallBench::run(bool failing, long calls) {
   return ok;
 }
 
-ModuleBench::ModuleBench() : host_(ModuleSearch{VESK_BIN_DIR}), library_(loadModule()) {}
+ModuleBench::ModuleBench()
+    : host_(ModuleSearch{VESK_BIN_DIR, VESK_REALM}), library_(loadModule()) {}
 
 void ModuleBench::openAndClose(long times) {
   struct Context {

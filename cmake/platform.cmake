@@ -15,6 +15,18 @@ else()
   set(VESK_PLATFORM "${_vesk_os}")
 endif()
 
+# Which side of the game loads the module, and the file name prefix it
+# looks for.
+set(VESK_REALM client CACHE STRING "The realm the module is for: client (gmcl_) or server (gmsv_)")
+set_property(CACHE VESK_REALM PROPERTY STRINGS client server)
+if(VESK_REALM STREQUAL "client")
+  set(VESK_REALM_PREFIX gmcl)
+elseif(VESK_REALM STREQUAL "server")
+  set(VESK_REALM_PREFIX gmsv)
+else()
+  message(FATAL_ERROR "VESK_REALM is '${VESK_REALM}'; it must be client or server")
+endif()
+
 # Libraries land in lua/bin of the build tree, the game's own layout; the
 # empty generator expression keeps multi-config generators from adding a
 # per-configuration folder.

@@ -12,15 +12,17 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: luahost [--bin DIR] SCRIPT [ARG...]\n";
+constexpr char kUsage[] = "usage: luahost [--bin DIR] [--realm client|server] SCRIPT [ARG...]\n";
 
 constexpr char kHelp[] =
     "Runs SCRIPT with the standard Lua libraries open and require able to load\n"
-    "module libraries (gmcl_NAME_PLATFORM.dll) from DIR. The script's arguments\n"
-    "are in the global table arg and in '...'.\n"
+    "module libraries (gmcl_NAME_PLATFORM.dll, or gmsv_ for the server) from DIR.\n"
+    "The script's arguments are in the global table arg and in '...'.\n"
     "\n"
-    "  --bin DIR   folder of module libraries (default: lua/bin beside luahost)\n"
-    "  --help      print this text and exit\n"
+    "  --bin DIR       folder of module libraries (default: lua/bin beside luahost)\n"
+    "  --realm REALM   client (default) or server: which modules require loads\n"
+    "  --version       print the version and exit\n"
+    "  --help          print this text and exit\n"
     "\n"
     "Exit status: 0 when the script ran, 1 on a Lua error, 2 on a usage error.\n";
 
@@ -78,17 +80,34 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return 0;
     }
+    if (std::strcmp(option, "--version") == 0) {
+      std::printf("luahost (vesk %s)\n", VESK_VERSION);
+      return 0;
+    }
     if (std::strcmp(option, "--") == 0) {
       ++index;
       break;
     }
-    if (std::strcmp(option, "--bin") == 0 && index + 1 < argc) {
+    const bool takesValue =
+        std::strcmp(option, "--bin") == 0 || std::strcmp(option, "--realm") == 0;
+    if (takesValue && index + 1 >= argc) {
+      std::fprintf(stderr, "luahost: %s needs a value\n%s", option, kUsage);
+      return 2;
+    }
+    if (std::strcmp(option, "--bin") == 0) {
       search.binDir = argv[++index];
       continue;
     }
-    std::fprintf(stderr, "luahost: %s: %s\n%s",
-                 std::strcmp(option, "--bin") == 0 ? "option needs a folder" : "unknown option",
-                 option, kUsage);
+    if (std::strcmp(option, "--realm") == 0) {
+      const char* realm = argv[++index];
+      if (std::strcmp(realm, "client") != 0 && std::strcmp(realm, "server") != 0) {
+        std::fprintf(stderr, "luahost: unknown realm: %s (client or server)\n%s", realm, kUsage);
+        return 2;
+      }
+      search.realm = std::strcmp(realm, "server") == 0 ? "gmsv" : "gmcl";
+      continue;
+    }
+    std::fprintf(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
     return 2;
   }
   if (index >= argc) {

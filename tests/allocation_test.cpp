@@ -30,7 +30,7 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 namespace {
 
 TEST(AllocationTest, SuccessfulCallsAllocateNothing) {
-  HostState host{ModuleSearch{VESK_BIN_DIR}};
+  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   lua_State* L = host.lua();
   ASSERT_EQ(runLua(L,
                    "require('vesk') "

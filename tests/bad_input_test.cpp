@@ -68,7 +68,7 @@ class ValueState {
   lua_State* lua() const { return host_.lua(); }
 
  private:
-  HostState host_{ModuleSearch{VESK_BIN_DIR}};
+  HostState host_{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
 };
 
 TEST(BadInputTest, EveryValueKindGivesTheEngineOutcome) {

@@ -21,7 +21,7 @@ TEST(ConcurrencyTest, StatesOnTheirOwnThreadsDoNotDisturbEachOther) {
   std::vector<std::thread> workers;
   for (int t = 0; t < kThreads; ++t) {
     workers.emplace_back([&, t] {
-      HostState host{ModuleSearch{VESK_BIN_DIR}};
+      HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
       std::string setup = runLua(host.lua(), kCallLoops);
       while (!start) std::this_thread::yield();
       results[t] = setup + runLua(host.lua(), "return succeed(" + std::to_string(kCalls - 1000) +
@@ -34,7 +34,7 @@ TEST(ConcurrencyTest, StatesOnTheirOwnThreadsDoNotDisturbEachOther) {
   std::thread churn([&] {
     while (!start) std::this_thread::yield();
     while (running > 0) {
-      HostState host{ModuleSearch{VESK_BIN_DIR}};
+      HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
       EXPECT_EQ(runLua(host.lua(), std::string(kCallLoops) + " return succeed(10), fail(10)"),
                 "10, 10");
       ++churned;

@@ -43,7 +43,7 @@ long callLoop(lua_State* L, const char* loop, long calls) {
 
 TEST(LoadTest, AMillionCallsEachWayLeaveNothingBehind) {
   constexpr long kCalls = 1000000;
-  HostState host{ModuleSearch{VESK_BIN_DIR}};
+  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   lua_State* L = host.lua();
   ASSERT_EQ(runLua(L, kCallLoops), "");
   // Warm up: the compiler's traces and the error message are made once.

@@ -32,7 +32,7 @@ class LoaderTest : public ::testing::Test {
 
  public:
   static std::string libraryName(const std::string& module) {
-    return "gmcl_" + module + "_" + std::string(platformTag()) + ".dll";
+    return std::string(VESK_REALM) + "_" + module + "_" + std::string(platformTag()) + ".dll";
   }
   void copyFixture(const std::string& fixture, const std::string& module) {
     fs::copy_file(fs::path(VESK_FIXTURE_DIR) / libraryName(fixture), bin / libraryName(module));
@@ -67,7 +67,7 @@ TEST_F(LoaderTest, EveryFailureIsAClearErrorAndTheHostGoesOn) {
       {"no close entry", "bad", [](LoaderTest& t) { t.copyFixture("openonly", "bad"); },
        "the library has no gmod13_close entry point"},
   };
-  HostState host{ModuleSearch{bin.string()}};
+  HostState host{ModuleSearch{bin.string(), VESK_REALM}};
   ASSERT_EQ(runLua(host.lua(), "require('vesk')"), "");
   for (const Case& c : cases) {
     fs::remove_all(bin / libraryName(c.name));
@@ -88,7 +88,7 @@ TEST_F(LoaderTest, TheWindowsBuildInPlaceOfTheLinuxLibraryIsRefused) {
     GTEST_SKIP() << "no Windows DLL at " << VESK_WIN64_LIBRARY << ": build the win64 preset first";
   }
   fs::copy_file(VESK_WIN64_LIBRARY, bin / libraryName("win"));
-  HostState host{ModuleSearch{bin.string()}};
+  HostState host{ModuleSearch{bin.string(), VESK_REALM}};
   ASSERT_EQ(runLua(host.lua(), "require('vesk')"), "");
   const std::string error = runLua(host.lua(), "require('win')");
   EXPECT_NE(
@@ -107,7 +107,7 @@ TEST_F(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
   const std::string names[] = {
       "../vesk", "sub/x", "sub\\x", "/tmp/x", "..", "a..b", "c:x", std::string("vesk\0/x", 7),
   };
-  HostState host{ModuleSearch{bin.string()}};
+  HostState host{ModuleSearch{bin.string(), VESK_REALM}};
   lua_State* L = host.lua();
   for (const std::string& name : names) {
     lua_getglobal(L, "package");
@@ -126,14 +126,14 @@ TEST_F(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
 }
 
 TEST_F(LoaderTest, AVeryLongNameIsNotFound) {
-  HostState host{ModuleSearch{bin.string()}};
+  HostState host{ModuleSearch{bin.string(), VESK_REALM}};
   const std::string error = runLua(host.lua(), "require(('x'):rep(5000))");
   EXPECT_NE(error.find("not found"), std::string::npos) << error.substr(0, 200);
   EXPECT_EQ(runLua(host.lua(), "require('vesk') return select('#', TestFunction(1, 2))"), "1");
 }
 
 TEST_F(LoaderTest, RequireFromACoroutineOpensTheModule) {
-  HostState host{ModuleSearch{bin.string()}};
+  HostState host{ModuleSearch{bin.string(), VESK_REALM}};
   EXPECT_EQ(runLua(host.lua(),
                    "return coroutine.wrap(function() require('vesk') "
                    "return select('#', TestFunction(1, 2)) end)()"),
@@ -151,8 +151,8 @@ TEST_F(LoaderTest, OpensOncePerStateAndClosesWithTheState) {
   auto opens = reinterpret_cast<int (*)()>(dlsym(probe, "fixture_opens"));
   auto closes = reinterpret_cast<int (*)()>(dlsym(probe, "fixture_closes"));
   {
-    HostState host{ModuleSearch{bin.string()}};
-    HostState other{ModuleSearch{bin.string()}};
+    HostState host{ModuleSearch{bin.string(), VESK_REALM}};
+    HostState other{ModuleSearch{bin.string(), VESK_REALM}};
     EXPECT_EQ(runLua(host.lua(), "require('probe') package.loaded.probe = nil require('probe')"),
               "");
     EXPECT_EQ(runLua(other.lua(), "require('probe')"), "");

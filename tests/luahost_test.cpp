@@ -73,10 +73,14 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
     const char* err;  // part of standard error
   };
   const Case cases[] = {
-      {"no script", "", 2, "", "usage: luahost [--bin DIR] SCRIPT [ARG...]"},
+      {"no script", "", 2, "",
+       "usage: luahost [--bin DIR] [--realm client|server] SCRIPT [ARG...]"},
       {"unknown option", "--frobnicate x.lua", 2, "", "unknown option: --frobnicate"},
-      {"--bin without a folder", "--bin", 2, "", "option needs a folder"},
+      {"--bin without a folder", "--bin", 2, "", "--bin needs a value"},
+      {"--realm without a realm", "--realm", 2, "", "--realm needs a value"},
+      {"an unknown realm", "--realm moon x.lua", 2, "", "unknown realm: moon"},
       {"help", "--help", 0, "usage: luahost", ""},
+      {"version", "--version", 0, "luahost (vesk " VESK_VERSION ")", ""},
       {"missing script", "/nonexistent/script.lua", 1, "", "cannot open /nonexistent/script.lua"},
       {"arguments", writeScript("print(arg[0] ~= nil, arg[1], arg[2], select('#', ...))") + " a -b",
        0, "true\ta\t-b\t2", ""},
@@ -85,6 +89,8 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
       {"a non-string error", writeScript("error({})"), 1, "", "(error object is a table value)"},
       {"another bin folder", "--bin /nonexistent " + writeScript("require('vesk')"), 1, "",
        "no file '/nonexistent/gmcl_vesk_"},
+      {"the server realm", "--realm server --bin /nonexistent " + writeScript("require('vesk')"), 1,
+       "", "no file '/nonexistent/gmsv_vesk_"},
   };
   for (const Case& c : cases) {
     const HostRun run = runHost(c.args);
@@ -95,7 +101,9 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
 }
 
 TEST(LuahostDemo, HelloRunsAgainstTheBuiltModule) {
-  const HostRun run = runHost(quoted(fs::path(VESK_SOURCE_DIR) / "examples" / "hello.lua"));
+  const std::string realm = std::string(VESK_REALM) == "gmsv" ? "server" : "client";
+  const HostRun run = runHost("--realm " + realm + " " +
+                              quoted(fs::path(VESK_SOURCE_DIR) / "examples" / "hello.lua"));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("is it the environment table? true"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("bad argument #2 to 'TestFunction' (number expected, got string)"),

@@ -54,7 +54,7 @@ class RegistrationTest : public ::testing::Test {
   EntryCall close() { return call(false); }
 
   std::unique_ptr<ModuleLibrary> library;
-  HostState host{ModuleSearch{VESK_BIN_DIR}};
+  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   lua_State* L = host.lua();
 };
 
@@ -94,7 +94,7 @@ TEST_F(RegistrationTest, EntriesReturnZeroInAnyOrderAndCloseRemovesNothing) {
 }
 
 TEST_F(RegistrationTest, TwoStatesAreOpenedIndependently) {
-  HostState other{ModuleSearch{VESK_BIN_DIR}};
+  HostState other{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   ASSERT_EQ(runLua(L, "require('vesk')"), "");
   EXPECT_EQ(runLua(other.lua(), "return type(TestFunction)"), "nil");
   ASSERT_EQ(runLua(other.lua(), "require('vesk')"), "");

@@ -17,7 +17,7 @@ class TestFunctionTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(runLua(L, "require('vesk')"), ""); }
 
-  HostState host{ModuleSearch{VESK_BIN_DIR}};
+  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   lua_State* L = host.lua();
 };
 

@@ -119,7 +119,7 @@ void pushValue(lua_State* L, Input& in) {
 
 // One state with what the invariants need to know about it.
 struct FuzzState {
-  HostState host{ModuleSearch{VESK_BIN_DIR}};
+  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   bool opened = false;  // TestFunction is the module's
   FuzzState() {
     lua_pushcfunction(host.lua(), referenceFunction);
