@@ -26,9 +26,12 @@ case "$format" in
       esac
     done
     echo "imports: $imports"
-    # ASLR (DYNAMIC_BASE 0x40, HIGH_ENTROPY_VA 0x20) and NX (NX_COMPAT 0x100).
+    # ASLR (DYNAMIC_BASE 0x40, and HIGH_ENTROPY_VA 0x20 where the image is
+    # 64-bit) and NX (NX_COMPAT 0x100).
     characteristics=$(sed -n 's/^DllCharacteristics[[:space:]]\+//p' <<<"$details")
-    for flag in DYNAMIC_BASE:0x40 HIGH_ENTROPY_VA:0x20 NX_COMPAT:0x100; do
+    flags="DYNAMIC_BASE:0x40 NX_COMPAT:0x100"
+    [[ "$format" != pei-x86-64 ]] || flags+=" HIGH_ENTROPY_VA:0x20"
+    for flag in $flags; do
       (((0x$characteristics & ${flag#*:}) != 0)) || fail "DllCharacteristics 0x$characteristics lacks ${flag%%:*}"
     done
     readobj=$(command -v llvm-readobj || command -v llvm-readobj-14)

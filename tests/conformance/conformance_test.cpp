@@ -64,6 +64,17 @@ constexpr int kSpecialEnv = 1;
 using Entry = ModuleLibrary::Entry;
 using SlotFunction = void (*)();
 
+// Member functions are __thiscall on 32-bit Windows: the object comes in ECX
+// and the callee pops its stack arguments. Everywhere else the object is an
+// ordinary first argument, so a free function taking it first is a slot.
+#if defined(_WIN32) && !defined(_WIN64)
+#define SLOT_CALL __attribute__((thiscall))
+constexpr bool kSlotsPopTheirArguments = true;
+#else
+#define SLOT_CALL
+constexpr bool kSlotsPopTheirArguments = false;
+#endif
+
 // One host call as the module made it.
 struct Call {
   Call(int slot, const void* object, long long number = 0, const void* pointer = nullptr,
@@ -118,36 +129,59 @@ void record(RawInterface* self, Call call) {
   self->log->push_back(std::move(call));
 }
 
-// Every slot the module has no business with: recorded as such, so the
-// comparison with the expected calls fails.
-template <int N>
-void unexpectedSlot(RawInterface* self) {
-  record(self, {N, nullptr, -1});
-}
-
-void setTable(RawInterface* self, int stackPos) { record(self, {kSetTable, nullptr, stackPos}); }
-
-void pushString(RawInterface* self, const char* value, unsigned length) {
-  record(self, {kPushString, nullptr, 0, value, value != nullptr ? value : "(null)", length});
-}
-
-void pushCFunction(RawInterface* self, Entry function) {
-  self->pushed = function;
-  record(self, {kPushCFunction, nullptr, 0, reinterpret_cast<const void*>(function)});
-}
-
-void pushSpecial(RawInterface* self, int which) { record(self, {kPushSpecial, nullptr, which}); }
-
-double checkNumber(RawInterface* self, int stackPos) {
-  record(self, {kCheckNumber, nullptr, stackPos});
-  if (stackPos == self->failAt) {
-    if (self->raise == Raise::kLongJump) std::longjmp(*self->jump, 1);
-    throw HostError{};
+// The slots the test provides. GCC applies __thiscall to a function that is
+// not a member as asked, but under -Wpedantic says so for each one.
+#if defined(_WIN32) && !defined(_WIN64)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wattributes"
+#endif
+struct Slots {
+  // Every slot the module has no business with: recorded as such, so the
+  // comparison with the expected calls fails. Where the callee pops the
+  // arguments, a slot that does not know them cannot return: the test ends.
+  template <int N>
+  static SLOT_CALL void unexpectedSlot(RawInterface* self) {
+    record(self, {N, nullptr, -1});
+    if (kSlotsPopTheirArguments) {
+      std::printf("not ok - the module called slot %d, which it has no business with\n", N);
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
   }
-  return 1.5;
-}
 
-void setState(RawInterface* self, void* state) { record(self, {kSetState, nullptr, 0, state}); }
+  static SLOT_CALL void setTable(RawInterface* self, int stackPos) {
+    record(self, {kSetTable, nullptr, stackPos});
+  }
+
+  static SLOT_CALL void pushString(RawInterface* self, const char* value, unsigned length) {
+    record(self, {kPushString, nullptr, 0, value, value != nullptr ? value : "(null)", length});
+  }
+
+  static SLOT_CALL void pushCFunction(RawInterface* self, Entry function) {
+    self->pushed = function;
+    record(self, {kPushCFunction, nullptr, 0, reinterpret_cast<const void*>(function)});
+  }
+
+  static SLOT_CALL void pushSpecial(RawInterface* self, int which) {
+    record(self, {kPushSpecial, nullptr, which});
+  }
+
+  static SLOT_CALL double checkNumber(RawInterface* self, int stackPos) {
+    record(self, {kCheckNumber, nullptr, stackPos});
+    if (stackPos == self->failAt) {
+      if (self->raise == Raise::kLongJump) std::longjmp(*self->jump, 1);
+      throw HostError{};
+    }
+    return 1.5;
+  }
+
+  static SLOT_CALL void setState(RawInterface* self, void* state) {
+    record(self, {kSetState, nullptr, 0, state});
+  }
+};
+#if defined(_WIN32) && !defined(_WIN64)
+#pragma GCC diagnostic pop
+#endif
 
 template <typename Function>
 SlotFunction slot(Function function) {
@@ -156,13 +190,13 @@ SlotFunction slot(Function function) {
 
 template <std::size_t... N>
 std::vector<SlotFunction> makeTable(std::index_sequence<N...>) {
-  std::vector<SlotFunction> table = {slot(&unexpectedSlot<static_cast<int>(N)>)...};
-  table[kSetTable] = slot(&setTable);
-  table[kPushString] = slot(&pushString);
-  table[kPushCFunction] = slot(&pushCFunction);
-  table[kPushSpecial] = slot(&pushSpecial);
-  table[kCheckNumber] = slot(&checkNumber);
-  table[kSetState] = slot(&setState);
+  std::vector<SlotFunction> table = {slot(&Slots::unexpectedSlot<static_cast<int>(N)>)...};
+  table[kSetTable] = slot(&Slots::setTable);
+  table[kPushString] = slot(&Slots::pushString);
+  table[kPushCFunction] = slot(&Slots::pushCFunction);
+  table[kPushSpecial] = slot(&Slots::pushSpecial);
+  table[kCheckNumber] = slot(&Slots::checkNumber);
+  table[kSetState] = slot(&Slots::setState);
   return table;
 }
 
@@ -368,8 +402,14 @@ int callFunction(Host& host, lua_State* state, int failAt, Raise raise) {
 }
 
 std::vector<Raise> raiseKinds() {
-#ifdef _WIN32
+#if defined(_WIN64)
   return {Raise::kCxxException, Raise::kLongJump};
+#elif defined(_WIN32)
+  // On 32-bit Windows, MinGW's C++ exceptions unwind by tables each image
+  // registers with its own copy of the compiler runtime, which a module
+  // linked statically keeps to itself; the game's engine, like longjmp,
+  // walks the system's chain of exception frames instead.
+  return {Raise::kLongJump};
 #else
   return {Raise::kCxxException};
 #endif
@@ -477,7 +517,7 @@ void testManyFailures(const ModuleLibrary& library) {
   }
 }
 
-#ifdef _WIN32
+#ifdef _WIN64
 // The system's unwinder finds the module's functions in its unwind table.
 void testUnwindData(const ModuleLibrary& library, const void* openEntry) {
   Host host;
@@ -516,7 +556,7 @@ int main(int argc, char** argv) {
   testEntries(*library, Guard::kAfter);
   testTwoStates(*library);
   testManyFailures(*library);
-#ifdef _WIN32
+#ifdef _WIN64
   const std::string file =
       std::string(argv[1]).substr(std::string(argv[1]).find_last_of("/\\") + 1);
   testUnwindData(*library, reinterpret_cast<const void*>(
