@@ -6,6 +6,7 @@
 set -euo pipefail
 library=$1
 objdump=${2:-objdump}
+version=${3:-}
 file=$(basename "$library")
 failures=0
 fail() { echo "FAIL: $file: $*"; failures=$((failures + 1)); }
@@ -26,6 +27,12 @@ case "$format" in
       esac
     done
     echo "imports: $imports"
+    # The version resource's strings are UTF-16: each name, then its value.
+    file_version=$(strings -a -el "$library" | grep -x -A1 FileVersion | sed -n 2p)
+    original_name=$(strings -a -el "$library" | grep -x -A1 OriginalFilename | sed -n 2p)
+    [ -z "$version" ] || [ "$file_version" = "$version" ] || fail "FileVersion is '$file_version', expected '$version'"
+    [ "$original_name" = "$file" ] || fail "OriginalFilename is '$original_name', expected '$file'"
+    echo "version resource: FileVersion $file_version, OriginalFilename $original_name"
     # ASLR (DYNAMIC_BASE 0x40, and HIGH_ENTROPY_VA 0x20 where the image is
     # 64-bit) and NX (NX_COMPAT 0x100).
     characteristics=$(sed -n 's/^DllCharacteristics[[:space:]]\+//p' <<<"$details")
