@@ -3,35 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "call_loops.h"
+#include "engine_floor.h"
+
 namespace {
-
-// The same two checked reads and the same result, with no host in between.
-int floorFunction(lua_State* thread) {
-  luaL_checknumber(thread, 1);
-  luaL_checknumber(thread, 2);
-  lua_pushvalue(thread, LUA_ENVIRONINDEX);
-  return 1;
-}
-
-// Both loops count what went as expected, so that nothing is optimised away
-// and a wrong result shows.
-constexpr char kLoops[] = R"(
-  local TestFunction, pcall = TestFunction, pcall
-  function succeed(n)
-    local env, good = getfenv(TestFunction), 0
-    for i = 1, n do
-      if TestFunction(i, 2) == env then good = good + 1 end
-    end
-    return good == n
-  end
-  function fail(n)
-    local bad = 0
-    for i = 1, n do
-      if not pcall(TestFunction, i) then bad = bad + 1 end
-    end
-    return bad == n
-  end
-)";
 
 void check(lua_State* thread, int status) {
   if (status != 0) throw std::runtime_error(lua_tostring(thread, -1));
@@ -79,12 +54,12 @@ FunctionOnlyBench::FunctionOnlyBench() : library_(loadModule()) {
 CallBench::CallBench(Target target) : host_(ModuleSearch{VESK_BIN_DIR, VESK_REALM}) {
   lua_State* thread = host_.lua();
   if (target == Target::kFloor) {
-    lua_pushcfunction(thread, floorFunction);
+    lua_pushcfunction(thread, engineFloor);
     lua_setglobal(thread, "TestFunction");
   } else {
     check(thread, luaL_dostring(thread, "require('vesk')"));
   }
-  check(thread, luaL_dostring(thread, kLoops));
+  check(thread, luaL_dostring(thread, kCallLoops));
 }
 
 bool CallBench::run(bool failing, long calls) {
@@ -92,7 +67,7 @@ bool CallBench::run(bool failing, long calls) {
   lua_getglobal(thread, failing ? "fail" : "succeed");
   lua_pushnumber(thread, static_cast<lua_Number>(calls));
   check(thread, lua_pcall(thread, 1, 1, 0));
-  const bool ok = lua_toboolean(thread, -1) != 0;
+  const bool ok = lua_tointeger(thread, -1) == calls;
   lua_pop(thread, 1);
   return ok;
 }

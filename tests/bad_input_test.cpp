@@ -6,17 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "engine_floor.h"
 #include "host_state.h"
 #include "lua_run.h"
 
 namespace {
-
-int referenceFunction(lua_State* thread) {
-  luaL_checknumber(thread, 1);
-  luaL_checknumber(thread, 2);
-  lua_pushvalue(thread, LUA_ENVIRONINDEX);
-  return 1;
-}
 
 int nativeFunction(lua_State*) { return 0; }
 
@@ -29,7 +23,7 @@ class ValueState {
     if (module) {
       EXPECT_EQ(runLua(L, "require('vesk')"), "");
     } else {
-      lua_pushcfunction(L, referenceFunction);
+      lua_pushcfunction(L, engineFloor);
       lua_setglobal(L, "TestFunction");
     }
     lua_pushcfunction(L, nativeFunction);

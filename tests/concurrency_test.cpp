@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "call_loops.h"
 #include "host_state.h"
 #include "lua_run.h"
-#include "stress_script.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ TEST(ConcurrencyTest, StatesOnTheirOwnThreadsDoNotDisturbEachOther) {
   for (int t = 0; t < kThreads; ++t) {
     workers.emplace_back([&, t] {
       HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
-      std::string setup = runLua(host.lua(), kCallLoops);
+      std::string setup = runLua(host.lua(), std::string("require('vesk') ") + kCallLoops);
       while (!start) std::this_thread::yield();
       results[t] = setup + runLua(host.lua(), "return succeed(" + std::to_string(kCalls - 1000) +
                                                   "), fail(1000)");
@@ -35,7 +35,8 @@ TEST(ConcurrencyTest, StatesOnTheirOwnThreadsDoNotDisturbEachOther) {
     while (!start) std::this_thread::yield();
     while (running > 0) {
       HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
-      EXPECT_EQ(runLua(host.lua(), std::string(kCallLoops) + " return succeed(10), fail(10)"),
+      EXPECT_EQ(runLua(host.lua(), std::string("require('vesk') ") + kCallLoops +
+                                       " return succeed(10), fail(10)"),
                 "10, 10");
       ++churned;
     }

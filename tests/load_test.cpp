@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
+#include "call_loops.h"
 #include "host_state.h"
 #include "lua_run.h"
-#include "stress_script.h"
 
 namespace {
 
@@ -45,6 +45,7 @@ TEST(LoadTest, AMillionCallsEachWayLeaveNothingBehind) {
   constexpr long kCalls = 1000000;
   HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   lua_State* L = host.lua();
+  ASSERT_EQ(runLua(L, "require('vesk')"), "");
   ASSERT_EQ(runLua(L, kCallLoops), "");
   // Warm up: the compiler's traces and the error message are made once.
   callLoop(L, "succeed", 1000);

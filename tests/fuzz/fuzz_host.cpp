@@ -12,16 +12,10 @@
 #include <memory>
 #include <string>
 
+#include "engine_floor.h"
 #include "host_state.h"
 
 namespace {
-
-int referenceFunction(lua_State* thread) {
-  luaL_checknumber(thread, 1);
-  luaL_checknumber(thread, 2);
-  lua_pushvalue(thread, LUA_ENVIRONINDEX);
-  return 1;
-}
 
 [[noreturn]] void broken(const char* what, const std::string& detail = "") {
   std::fprintf(stderr, "invariant broken: %s %s\n", what, detail.c_str());
@@ -100,7 +94,7 @@ void pushValue(lua_State* L, Input& in) {
       lua_newtable(L);
       break;
     case 9:
-      lua_pushcfunction(L, referenceFunction);
+      lua_pushcfunction(L, engineFloor);
       break;
     case 10:
       lua_newuserdata(L, 8);
@@ -122,7 +116,7 @@ struct FuzzState {
   HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   bool opened = false;  // TestFunction is the module's
   FuzzState() {
-    lua_pushcfunction(host.lua(), referenceFunction);
+    lua_pushcfunction(host.lua(), engineFloor);
     lua_setglobal(host.lua(), "Reference");
   }
 };
