@@ -24,7 +24,6 @@ class HostState {
 
   lua_State* lua() const { return thread_; }
   LuaBase& base() { return base_; }
-  const ModuleSearch& search() const { return search_; }
 
   // Allocations the engine has made in this state so far.
   std::size_t allocations() const { return allocations_; }

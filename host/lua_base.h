@@ -14,8 +14,8 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
  public:
   explicit LuaBase(lua_State* thread) : thread_(thread) {}
 
-  // The engine thread the operations act on, and how the host rebinds it.
-  lua_State* thread() const { return thread_; }
+  // Binds the operations to an engine thread, as the host does before it
+  // calls a module's entry.
   void bind(lua_State* thread) { thread_ = thread; }
 
   int Top() override;
