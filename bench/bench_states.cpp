@@ -5,6 +5,7 @@
 
 #include "call_loops.h"
 #include "engine_floor.h"
+#include "entry_call.h"
 
 namespace {
 
@@ -76,25 +77,10 @@ ModuleBench::ModuleBench()
     : host_(ModuleSearch{VESK_BIN_DIR, VESK_REALM}), library_(loadModule()) {}
 
 void ModuleBench::openAndClose(long times) {
-  struct Context {
-    HostState* host;
-    const ModuleLibrary* library;
-    long times;
-  } context{&host_, library_.get(), times};
-  // Inside a native function, as the loader opens modules.
-  check(host_.lua(), lua_cpcall(
-                         host_.lua(),
-                         [](lua_State* thread) {
-                           auto* c = static_cast<Context*>(lua_touserdata(thread, 1));
-                           StateRecord record(thread, &c->host->base());
-                           c->host->base().bind(thread);
-                           const int top = lua_gettop(thread);
-                           for (long i = 0; i < c->times; ++i) {
-                             c->library->open(record.get());
-                             c->library->close(record.get());
-                             lua_settop(thread, top);
-                           }
-                           return 0;
-                         },
-                         &context));
+  for (long i = 0; i < times; ++i) {
+    if (callEntry(host_, *library_, true).status != 0 ||
+        callEntry(host_, *library_, false).status != 0) {
+      throw std::runtime_error("an entry raised an error");
+    }
+  }
 }

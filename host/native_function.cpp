@@ -29,11 +29,15 @@ constexpr std::size_t kDirectEntries = 256;
 NativeFunction gEntries[kDirectEntries];
 std::mutex gEntriesLock;
 
-template <std::size_t N>
-int callDirect(lua_State* thread) {
-  const NativeFunction& native = gEntries[N];
+// Calls the module's function with a state record for the calling thread.
+inline int call(const NativeFunction& native, lua_State* thread) {
   StateRecord record(thread, native.base);
   return native.function(record.get());
+}
+
+template <std::size_t N>
+int callDirect(lua_State* thread) {
+  return call(gEntries[N], thread);
 }
 
 template <std::size_t... N>
@@ -45,10 +49,8 @@ constexpr std::array<lua_CFunction, kDirectEntries> kDirectCalls =
     directCalls(std::make_index_sequence<kDirectEntries>());
 
 int callThroughUpvalue(lua_State* thread) {
-  const auto* native =
-      static_cast<const NativeFunction*>(lua_touserdata(thread, lua_upvalueindex(1)));
-  StateRecord record(thread, native->base);
-  return native->function(record.get());
+  return call(*static_cast<const NativeFunction*>(lua_touserdata(thread, lua_upvalueindex(1))),
+              thread);
 }
 
 // The entry already holding function for base, or a free one; -1 if full.

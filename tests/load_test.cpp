@@ -2,26 +2,15 @@
 // is left on the stack, in the engine's memory or in the process's.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
 #include "call_loops.h"
 #include "host_state.h"
 #include "lua_run.h"
+#include "process_memory.h"
 
 namespace {
-
-long residentBytes() {
-  long pages = 0;
-  long resident = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return resident * sysconf(_SC_PAGESIZE);
-}
 
 double engineKilobytes(lua_State* L) {
   lua_gc(L, LUA_GCCOLLECT, 0);
@@ -53,11 +42,11 @@ TEST(LoadTest, AMillionCallsEachWayLeaveNothingBehind) {
 
   const int top = lua_gettop(L);
   const double engineBefore = engineKilobytes(L);
-  const long residentBefore = residentBytes();
+  const long residentBefore = static_cast<long>(processMemory());
   EXPECT_EQ(callLoop(L, "succeed", kCalls), kCalls);
   EXPECT_EQ(callLoop(L, "fail", kCalls), kCalls);
   const double engineAfter = engineKilobytes(L);
-  const long residentAfter = residentBytes();
+  const long residentAfter = static_cast<long>(processMemory());
 
   std::printf("engine memory %.1f -> %.1f KiB, resident %ld -> %ld KiB over %ld + %ld calls\n",
               engineBefore, engineAfter, residentBefore / 1024, residentAfter / 1024, kCalls,

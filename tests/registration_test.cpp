@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "entry_call.h"
 #include "host_state.h"
 #include "lua_run.h"
 
@@ -18,37 +19,10 @@ class RegistrationTest : public ::testing::Test {
     ASSERT_NE(library, nullptr) << error;
   }
 
-  // Calls an entry of the library from inside a native function, as the
-  // host's loader does, and reports the stack around it.
-  struct EntryCall {
-    int result;
-    int pushed;         // values on the stack after the entry, less before
-    bool topIsGlobals;  // whether the top value is the globals table
-  };
   EntryCall call(bool opening) {
-    struct Context {
-      HostState* host;
-      const ModuleLibrary* library;
-      bool opening;
-      EntryCall out;
-    } context{&host, library.get(), opening, {}};
-    const int status = lua_cpcall(
-        L,
-        [](lua_State* thread) {
-          auto* c = static_cast<Context*>(lua_touserdata(thread, 1));
-          lua_pop(thread, 1);
-          const int before = lua_gettop(thread);
-          StateRecord record(thread, &c->host->base());
-          c->host->base().bind(thread);
-          c->out.result =
-              c->opening ? c->library->open(record.get()) : c->library->close(record.get());
-          c->out.pushed = lua_gettop(thread) - before;
-          c->out.topIsGlobals = lua_rawequal(thread, -1, LUA_GLOBALSINDEX) != 0;
-          return 0;
-        },
-        &context);
-    EXPECT_EQ(status, 0) << lua_tostring(L, -1);
-    return context.out;
+    const EntryCall entry = callEntry(host, *library, opening);
+    EXPECT_EQ(entry.status, 0) << (opening ? "gmod13_open" : "gmod13_close") << " raised an error";
+    return entry;
   }
   EntryCall open() { return call(true); }
   EntryCall close() { return call(false); }

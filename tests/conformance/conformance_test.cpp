@@ -17,8 +17,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-// After windows.h, which it builds on.
-#include <psapi.h>
 #else
 #include <signal.h>
 #include <sys/mman.h>
@@ -26,6 +24,7 @@
 #endif
 
 #include "module_library.h"
+#include "process_memory.h"
 
 namespace {
 
@@ -205,7 +204,7 @@ const std::vector<SlotFunction>& slotTable() {
   return table;
 }
 
-// Memory pages: the guard for the state record, and the process's use.
+// Memory pages, for the guard around the state record.
 #ifdef _WIN32
 std::size_t pageSize() {
   SYSTEM_INFO info;
@@ -221,12 +220,6 @@ void protectPages(unsigned char* at, std::size_t size, bool readable) {
   VirtualProtect(at, size, readable ? PAGE_READONLY : PAGE_NOACCESS, &old);
 }
 void unmapPages(unsigned char* at, std::size_t) { VirtualFree(at, 0, MEM_RELEASE); }
-std::size_t processMemory() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
-  return counters.PagefileUsage;  // the process's committed private memory
-}
 #else
 std::size_t pageSize() { return static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
 unsigned char* mapPages(std::size_t size) {
@@ -237,15 +230,6 @@ void protectPages(unsigned char* at, std::size_t size, bool readable) {
   mprotect(at, size, readable ? PROT_READ : PROT_NONE);
 }
 void unmapPages(unsigned char* at, std::size_t size) { munmap(at, size); }
-std::size_t processMemory() {
-  long pages = 0;
-  long resident = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
-  }
-  return static_cast<std::size_t>(resident) * pageSize();
-}
 #endif
 
 // Where the record under test sits, for the fault report.

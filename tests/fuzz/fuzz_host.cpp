@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine_floor.h"
+#include "entry_call.h"
 #include "host_state.h"
 
 namespace {
@@ -156,44 +157,26 @@ std::string callGlobal(lua_State* L, const char* name, int args, bool inCoroutin
   return outcome;
 }
 
-// Runs one of the module's entries inside a native function, as the loader does.
-int callEntry(FuzzState& state, bool open) {
-  struct Context {
-    FuzzState* state;
-    bool open;
-    int result;
-    int pushed;
-  } context{&state, open, -1, -1};
-  const int status = lua_cpcall(
-      state.host.lua(),
-      [](lua_State* thread) {
-        auto* c = static_cast<Context*>(lua_touserdata(thread, 1));
-        lua_pop(thread, 1);
-        StateRecord record(thread, &c->state->host.base());
-        c->state->host.base().bind(thread);
-        const int before = lua_gettop(thread);
-        c->result = c->open ? module().open(record.get()) : module().close(record.get());
-        c->pushed = lua_gettop(thread) - before;
-        if (c->open && !lua_rawequal(thread, -1, LUA_GLOBALSINDEX)) broken("open left no globals");
-        return 0;
-      },
-      &context);
-  if (status != 0) broken("an entry raised an error:", lua_tostring(state.host.lua(), -1));
-  if (context.result != 0) broken("an entry did not return 0");
-  if (context.pushed != (open ? 1 : 0))
-    broken("an entry left the stack off by", std::to_string(context.pushed));
-  return context.result;
+// Runs one of the module's entries as the loader does, and checks what it did.
+void runEntry(FuzzState& state, bool open) {
+  const EntryCall entry = callEntry(state.host, module(), open);
+  if (entry.status != 0) broken("an entry raised an error");
+  if (entry.result != 0) broken("an entry did not return 0");
+  if (entry.pushed != (open ? 1 : 0)) {
+    broken("an entry left the stack off by", std::to_string(entry.pushed));
+  }
+  if (open && !entry.topIsGlobals) broken("open left no globals");
 }
 
 void step(FuzzState& state, Input& in) {
   lua_State* L = state.host.lua();
   switch (in.byte() % 7) {
     case 0:
-      callEntry(state, true);
+      runEntry(state, true);
       state.opened = true;
       break;
     case 1:
-      callEntry(state, false);
+      runEntry(state, false);
       break;
     case 2:
     case 3: {
