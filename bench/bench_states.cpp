@@ -1,5 +1,7 @@
 #include "bench_states.h"
 
+#include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -15,24 +17,72 @@ void check(lua_State* thread, int status) {
 
 }  // namespace
 
-namespace {
+// The operations the module calls do nothing (PushCFunction keeps the
+// function it is handed); any other one would be a change of the module
+// that this benchmark does not measure, and aborts.
+class NullLuaBase final : public GarrysMod::Lua::ILuaBase {
+ public:
+  using CFunc = GarrysMod::Lua::CFunc;
+  CFunc pushed = nullptr;
 
-// Every slot but PushCFunction: ignores its arguments and returns nothing the
-// module reads, which the calling convention allows whatever the signature.
-void doNothing() {}
-
-void keepPushed(NullInterface* self, GarrysMod::Lua::CFunc function) { self->pushed = function; }
-
-constexpr std::size_t kSlots = 55;
-constexpr std::size_t kPushCFunction = 32;
-
-struct NullTable {
-  NullInterface::Slot slots[kSlots];
-  NullTable() {
-    for (auto& slot : slots) slot = doNothing;
-    slots[kPushCFunction] = reinterpret_cast<NullInterface::Slot>(keepPushed);
-  }
+  int Top() override { std::abort(); }
+  void Push(int) override { std::abort(); }
+  void Pop(int) override { std::abort(); }
+  void GetTable(int) override { std::abort(); }
+  void GetField(int, const char*) override { std::abort(); }
+  void SetField(int, const char*) override { std::abort(); }
+  void CreateTable() override { std::abort(); }
+  void SetTable(int) override {}
+  void SetMetaTable(int) override { std::abort(); }
+  bool GetMetaTable(int) override { std::abort(); }
+  void Call(int, int) override { std::abort(); }
+  int PCall(int, int, int) override { std::abort(); }
+  int Equal(int, int) override { std::abort(); }
+  int RawEqual(int, int) override { std::abort(); }
+  void Insert(int) override { std::abort(); }
+  void Remove(int) override { std::abort(); }
+  int Next(int) override { std::abort(); }
+  void* NewUserdata(unsigned int) override { std::abort(); }
+  void ThrowError(const char*) override { std::abort(); }
+  void CheckType(int, int) override { std::abort(); }
+  void ArgError(int, const char*) override { std::abort(); }
+  void RawGet(int) override { std::abort(); }
+  void RawSet(int) override { std::abort(); }
+  const char* GetString(int, unsigned int*) override { std::abort(); }
+  double GetNumber(int) override { std::abort(); }
+  bool GetBool(int) override { std::abort(); }
+  CFunc GetCFunction(int) override { std::abort(); }
+  void* GetUserdata(int) override { std::abort(); }
+  void PushNil() override { std::abort(); }
+  void PushString(const char*, unsigned int) override {}
+  void PushNumber(double) override { std::abort(); }
+  void PushBool(bool) override { std::abort(); }
+  void PushCFunction(CFunc value) override { pushed = value; }
+  void PushCClosure(CFunc, int) override { std::abort(); }
+  void PushUserdata(void*) override { std::abort(); }
+  int ReferenceCreate() override { std::abort(); }
+  void ReferenceFree(int) override { std::abort(); }
+  void ReferencePush(int) override { std::abort(); }
+  void PushSpecial(int) override {}
+  bool IsType(int, int) override { std::abort(); }
+  int GetType(int) override { std::abort(); }
+  const char* GetTypeName(int) override { std::abort(); }
+  void CreateMetaTableType(const char*, int) override { std::abort(); }
+  const char* CheckString(int) override { std::abort(); }
+  double CheckNumber(int) override { return 0; }
+  int ObjLen(int) override { std::abort(); }
+  const QAngle& GetAngle(int) override { std::abort(); }
+  const Vector& GetVector(int) override { std::abort(); }
+  void PushAngle(const QAngle&) override { std::abort(); }
+  void PushVector(const Vector&) override { std::abort(); }
+  void SetState(lua_State*) override {}
+  int CreateMetaTable(const char*) override { std::abort(); }
+  bool PushMetaTable(int) override { std::abort(); }
+  void PushUserType(void*, int) override { std::abort(); }
+  void SetUserType(int, void*) override { std::abort(); }
 };
+
+namespace {
 
 std::unique_ptr<ModuleLibrary> loadModule() {
   std::string error;
@@ -43,14 +93,15 @@ std::unique_ptr<ModuleLibrary> loadModule() {
 
 }  // namespace
 
-FunctionOnlyBench::FunctionOnlyBench() : library_(loadModule()) {
-  static const NullTable table;
-  null_.table = table.slots;
-  record_.luabase = reinterpret_cast<GarrysMod::Lua::ILuaBase*>(&null_);
+FunctionOnlyBench::FunctionOnlyBench()
+    : library_(loadModule()), null_(std::make_unique<NullLuaBase>()) {
+  record_.luabase = null_.get();
   library_->open(&record_);
-  function_ = null_.pushed;
+  function_ = null_->pushed;
   if (function_ == nullptr) throw std::runtime_error("the module registered no function");
 }
+
+FunctionOnlyBench::~FunctionOnlyBench() = default;
 
 CallBench::CallBench(Target target) : host_(ModuleSearch{VESK_BIN_DIR, VESK_REALM}) {
   lua_State* thread = host_.lua();

@@ -19,24 +19,19 @@ class CallBench {
   HostState host_;
 };
 
-// An interface object whose operations all do nothing, but for keeping the
-// function the module registers.
-struct NullInterface {
-  using Slot = void (*)();
-  const Slot* table;  // first, where the module looks for the slot table
-  GarrysMod::Lua::CFunc pushed = nullptr;
-};
+class NullLuaBase;
 
-// The module's registered function called directly from C++, against a
-// NullInterface: the module's own cost per call.
+// The module's registered function called directly from C++, against an
+// interface whose operations do nothing: the module's own cost per call.
 class FunctionOnlyBench {
  public:
   FunctionOnlyBench();
+  ~FunctionOnlyBench();
   int call() { return function_(&record_); }
 
  private:
   std::unique_ptr<ModuleLibrary> library_;
-  NullInterface null_;
+  std::unique_ptr<NullLuaBase> null_;
   lua_State record_{};
   GarrysMod::Lua::CFunc function_ = nullptr;
 };

@@ -1,31 +1,55 @@
 #include "host_state.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "native_function.h"
+#include "state_record.h"
+
+namespace {
+
+// The error value on top of the stack as text, whatever its type.
+std::string errorText(lua_State* thread) {
+  if (const char* message = lua_tostring(thread, -1)) return message;
+  return std::string("(error object is a ") + luaL_typename(thread, -1) + " value)";
+}
+
+}  // namespace
 
 HostState::HostState(ModuleSearch search)
-    : search_(std::move(search)), thread_(lua_newstate(allocate, this)), base_(thread_) {
+    : search_(anchoredSearch(std::move(search))),
+      thread_(lua_newstate(allocate, this)),
+      base_(thread_) {
   if (thread_ == nullptr) throw std::bad_alloc();
   luaL_openlibs(thread_);
   installSearcher();
 }
 
 HostState::~HostState() {
-  StateRecord record(thread_, &base_);
-  base_.bind(thread_);
-  for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) {
-    if (it->opened) it->library->close(record.get());
-  }
+  for (const std::string& error : closeModules()) std::fprintf(stderr, "%s\n", error.c_str());
   lua_close(thread_);
   releaseNativeFunctions(&base_);
   // Only now nothing in the engine can reach the libraries' code any more.
   modules_.clear();
+}
+
+std::vector<std::string> HostState::closeModules() {
+  std::vector<std::string> errors;
+  while (!openOrder_.empty()) {
+    LoadedModule& module = modules_[openOrder_.back()];
+    openOrder_.pop_back();
+    module.opened = false;
+    if (callEntry(thread_, *module.library, false) != 0) {
+      errors.push_back("error closing module '" + module.name + "' from file '" +
+                       module.library->path() + "':\n\t" + errorText(thread_));
+      lua_pop(thread_, 1);
+    }
+  }
+  return errors;
 }
 
 void* HostState::allocate(void* self, void* block, std::size_t, std::size_t newSize) {
@@ -37,19 +61,21 @@ void* HostState::allocate(void* self, void* block, std::size_t, std::size_t newS
   return std::realloc(block, newSize);
 }
 
-// Binary modules are looked for right after package.preload, before any Lua
-// file of the same name.
+// What the game's require finds, in its order: package.preload, module
+// libraries from the bin folder, Lua files. The engine's own searchers for C
+// libraries (NAME.so or NAME.dll along package.cpath, which starts with the
+// working folder, and the all-in-one loader) are not installed: they would
+// run code from wherever the user happens to stand.
 void HostState::installSearcher() {
   lua_getglobal(thread_, "package");
   lua_getfield(thread_, -1, "loaders");
-  const int count = static_cast<int>(lua_objlen(thread_, -1));
-  for (int i = count; i >= 2; --i) {
-    lua_rawgeti(thread_, -1, i);
-    lua_rawseti(thread_, -2, i + 1);
-  }
+  lua_rawgeti(thread_, -1, 2);  // the Lua file searcher
+  lua_rawseti(thread_, -2, 3);
   lua_pushlightuserdata(thread_, this);
   lua_pushcclosure(thread_, searchModule, 1);
   lua_rawseti(thread_, -2, 2);
+  lua_pushnil(thread_);
+  lua_rawseti(thread_, -2, 4);
   lua_pop(thread_, 2);
 }
 
@@ -58,6 +84,31 @@ HostState::LoadedModule* HostState::findLoaded(const std::string& path) {
     if (module.library->path() == path) return &module;
   }
   return nullptr;
+}
+
+// An entry of a module, called in protected mode on thread. On an error
+// returns the engine's status with the error value on top of the stack.
+int HostState::callEntry(lua_State* thread, const ModuleLibrary& library, bool opening) {
+  struct Call {
+    HostState* host;
+    const ModuleLibrary* library;
+    bool opening;
+  } call{this, &library, opening};
+  return lua_cpcall(
+      thread,
+      [](lua_State* inner) {
+        const auto* c = static_cast<const Call*>(lua_touserdata(inner, 1));
+        lua_pop(inner, 1);
+        StateRecord record(inner, &c->host->base_);
+        c->host->base_.bind(inner);
+        if (c->opening) {
+          c->library->open(record.get());
+        } else {
+          c->library->close(record.get());
+        }
+        return 0;
+      },
+      &call);
 }
 
 // package.loaders entry: finds REALM_NAME_PLATFORM.dll in the bin folder and
@@ -79,7 +130,7 @@ int HostState::searchModule(lua_State* thread) {
     const std::string path = host->search_.pathFor(std::string_view(name, length));
     LoadedModule* module = host->findLoaded(path);
     std::error_code ignored;
-    if (module == nullptr && !std::filesystem::exists(path, ignored)) {
+    if (module == nullptr && !std::filesystem::exists(pathFromUtf8(path), ignored)) {
       lua_pushfstring(thread, "\n\tno file '%s'", path.c_str());
       return 1;
     }
@@ -91,7 +142,7 @@ int HostState::searchModule(lua_State* thread) {
                         path.c_str(), error.c_str());
         failed = true;
       } else {
-        host->modules_.push_back({std::move(library)});
+        host->modules_.push_back({std::string(name, length), std::move(library)});
         module = &host->modules_.back();
       }
     }
@@ -106,16 +157,30 @@ int HostState::searchModule(lua_State* thread) {
   return 1;
 }
 
-// The loader require calls: opens the module in this state, once.
+// The loader require calls: opens the module in this state, once. An open
+// that raised an error has not opened the module: require raises it, naming
+// the module, and a later require tries again.
 int HostState::openModule(lua_State* thread) {
   auto* host = static_cast<HostState*>(lua_touserdata(thread, lua_upvalueindex(1)));
-  LoadedModule& module =
-      host->modules_[static_cast<std::size_t>(lua_tointeger(thread, lua_upvalueindex(2)))];
-  if (!module.opened) {
-    module.opened = true;
-    StateRecord record(thread, &host->base_);
-    host->base_.bind(thread);
-    module.library->open(record.get());
+  const auto index = static_cast<std::size_t>(lua_tointeger(thread, lua_upvalueindex(2)));
+  if (host->modules_[index].opened) return 0;
+  if (host->callEntry(thread, *host->modules_[index].library, true) != 0) {
+    {
+      // Open may have required other modules: look the module up again.
+      const LoadedModule& module = host->modules_[index];
+      const std::string error = "error opening module '" + module.name + "' from file '" +
+                                module.library->path() + "':\n\t" + errorText(thread);
+      // require marks a module it is loading; without this, the next require
+      // would report a loop instead of trying again.
+      lua_getfield(thread, LUA_REGISTRYINDEX, "_LOADED");
+      lua_pushnil(thread);
+      lua_setfield(thread, -2, module.name.c_str());
+      lua_pushlstring(thread, error.data(), error.size());
+    }
+    // Raised only once no C++ object of this frame is alive any more.
+    return lua_error(thread);
   }
+  host->modules_[index].opened = true;
+  host->openOrder_.push_back(index);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "native_function.h"
+#include "state_record.h"
 
 namespace {
 

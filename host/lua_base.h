@@ -1,8 +1,6 @@
 // The host interface over the Lua engine: one LuaBase per Lua state.
 #pragma once
 
-#include <cstring>
-
 #include <lua.hpp>
 
 #include "lua_interface.h"
@@ -76,26 +74,4 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
 
  private:
   lua_State* thread_;
-};
-
-// The state record a module is handed. The engine-private bytes are the
-// host's to use: they carry the engine thread the record stands for, so that
-// SetState can rebind the interface without a look-up. A record lives only
-// for the entry or call it is made for.
-class StateRecord {
- public:
-  StateRecord(lua_State* thread, LuaBase* base) {
-    std::memcpy(record_.engine_private, &thread, sizeof thread);
-    record_.luabase = base;
-  }
-
-  lua_State* get() { return &record_; }
-  static lua_State* threadOf(const lua_State* record) {
-    lua_State* thread;
-    std::memcpy(&thread, record->engine_private, sizeof thread);
-    return thread;
-  }
-
- private:
-  lua_State record_;
 };

@@ -4,9 +4,18 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
+
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__APPLE__)
+#include <mach-o/dyld.h>
+
+#include <cstdint>
+#endif
 
 #include "host_state.h"
 
@@ -26,12 +35,44 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: 0 when the script ran, 1 on a Lua error, 2 on a usage error.\n";
 
-// The lua/bin folder of the build tree luahost sits in.
-std::string defaultBinDir(const char* argv0) {
+namespace fs = std::filesystem;
+
+// The program's own file, asked of the system; empty, with the reason in
+// why, when the system cannot tell. Never guessed from argv[0], which a
+// program started through PATH would resolve against the working folder.
+fs::path programFile(std::string& why) {
+#if defined(_WIN32)
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (length == 0) {
+      why = "GetModuleFileNameW failed with error " + std::to_string(GetLastError());
+      return {};
+    }
+    if (length < name.size()) {
+      name.resize(length);
+      return fs::path(name);
+    }
+    name.resize(name.size() * 2);
+  }
+#elif defined(__APPLE__)
+  std::uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::string name(size, '\0');
+  if (_NSGetExecutablePath(name.data(), &size) != 0) {
+    why = "_NSGetExecutablePath failed";
+    return {};
+  }
   std::error_code error;
-  std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", error);
-  if (error) self = std::filesystem::absolute(argv0, error);
-  return (self.parent_path() / "lua" / "bin").string();
+  fs::path file = fs::canonical(name.c_str(), error);
+  if (error) why = name.c_str() + std::string(": ") + error.message();
+  return error ? fs::path() : file;
+#else
+  std::error_code error;
+  fs::path file = fs::canonical("/proc/self/exe", error);
+  if (error) why = "/proc/self/exe: " + error.message();
+  return error ? fs::path() : file;
+#endif
 }
 
 // Message handler: the error message followed by a traceback.
@@ -96,6 +137,10 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(option, "--bin") == 0) {
       search.binDir = argv[++index];
+      if (search.binDir.empty()) {
+        std::fprintf(stderr, "luahost: --bin needs a folder, not an empty name\n%s", kUsage);
+        return 2;
+      }
       continue;
     }
     if (std::strcmp(option, "--realm") == 0) {
@@ -114,11 +159,33 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "luahost: no script given\n%s", kUsage);
     return 2;
   }
-  if (search.binDir.empty()) search.binDir = defaultBinDir(argv[0]);
+  if (search.binDir.empty()) {
+    // The lua/bin folder beside luahost, the layout of the game and of a
+    // build tree.
+    std::string why;
+    const fs::path self = programFile(why);
+    if (self.empty()) {
+      std::fprintf(stderr,
+                   "luahost: cannot find the folder luahost is in (%s), so there is no default "
+                   "bin folder: give one with --bin DIR\n",
+                   why.c_str());
+      return 2;
+    }
+    search.binDir = utf8FromPath(self.parent_path() / "lua" / "bin");
+  }
 
   try {
     HostState host(std::move(search));
-    return runScript(host, argc, argv, index);
+    int status = runScript(host, argc, argv, index);
+    std::fflush(stdout);
+    for (const std::string& error : host.closeModules()) {
+      std::fprintf(stderr, "luahost: %s\n", error.c_str());
+      status = 1;
+    }
+    return status;
+  } catch (const std::invalid_argument& error) {
+    std::fprintf(stderr, "luahost: %s\n%s", error.what(), kUsage);
+    return 2;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "luahost: %s\n", error.what());
     return 1;

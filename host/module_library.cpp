@@ -11,33 +11,69 @@
 namespace {
 
 #ifdef _WIN32
-std::string lastSystemError() {
-  char* text = nullptr;
-  const DWORD length = FormatMessageA(
+std::wstring wideFromUtf8(const std::string& text) {
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string utf8FromWide(const wchar_t* text, int length) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+std::string systemMessage(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, GetLastError(), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message(text, length);
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message = length == 0 ? "" : utf8FromWide(text, static_cast<int>(length));
   LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
     message.pop_back();
   }
+  if (message.empty()) message = "system error " + std::to_string(code);
   return message;
 }
 
+// The full path in the form that lifts the MAX_PATH limit: \\?\C:\... or
+// \\?\UNC\server\share\...
+std::wstring extendedPath(const std::wstring& path, DWORD& error) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(needed, L'\0');
+  const DWORD length =
+      needed == 0 ? 0 : GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) {
+    error = GetLastError();
+    return {};
+  }
+  full.resize(length);
+  if (full.rfind(L"\\\\?\\", 0) == 0) return full;
+  if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 void* openLibrary(const std::string& path, std::string& error) {
-  // The altered search order, which finds the library's own neighbours
-  // first, is defined for full paths only.
-  char full[MAX_PATH];
-  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-  if (length == 0 || length >= MAX_PATH) {
-    error = length == 0 ? lastSystemError() : "the path is too long";
+  DWORD code = 0;
+  const std::wstring full = extendedPath(wideFromUtf8(path), code);
+  if (full.empty()) {
+    error = systemMessage(code);
     return nullptr;
   }
-  // No error dialog box when the file is not a library.
-  const UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  HMODULE handle = LoadLibraryExA(full, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-  if (handle == nullptr) error = lastSystemError();
-  SetErrorMode(oldMode);
+  // No error dialog box when the file is not a library; for this thread
+  // only, the rest of the process keeps its own setting.
+  DWORD oldMode = 0;
+  SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
+  // The library's own dependencies come from its folder and the system's,
+  // never from the working folder or PATH.
+  HMODULE handle = LoadLibraryExW(
+      full.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  if (handle == nullptr) error = systemMessage(GetLastError());
+  SetThreadErrorMode(oldMode, nullptr);
   return handle;
 }
 
@@ -64,29 +100,6 @@ void closeLibrary(void* handle) { dlclose(handle); }
 #endif
 
 }  // namespace
-
-std::string_view platformTag() {
-  constexpr bool k64 = sizeof(void*) == 8;
-#if defined(_WIN32)
-  return k64 ? "win64" : "win32";
-#elif defined(__APPLE__)
-  return k64 ? "osx64" : "osx";
-#else
-  return k64 ? "linux64" : "linux";
-#endif
-}
-
-std::string ModuleSearch::pathFor(std::string_view name) const {
-  std::string path = binDir;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path.append(realm).append("_").append(name).append("_").append(platformTag()).append(".dll");
-  return path;
-}
-
-bool isPlainModuleName(std::string_view name) {
-  return name.find_first_of(std::string_view("/\\:\0", 4)) == std::string_view::npos &&
-         name.find("..") == std::string_view::npos;
-}
 
 std::unique_ptr<ModuleLibrary> ModuleLibrary::load(const std::string& path, std::string& error) {
   void* handle = openLibrary(path, error);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "lua_base.h"
+#include "state_record.h"
 
 namespace {
 
@@ -20,9 +21,8 @@ struct NativeFunction {
 // Every call of a module function goes through here, so finding the function
 // must cost next to nothing: each entry of a fixed table has an engine-side
 // function of its own that knows its index at compile time, and reads the
-// table directly. Only when the table is full does a function carry itself
-// as an upvalue, which costs an upvalue read per call.
-constexpr std::size_t kDirectEntries = 256;
+// table directly.
+constexpr std::size_t kDirectEntries = kDirectNativeFunctions;
 
 // Written under gEntriesLock; an entry is read only by calls of the function
 // it holds, which cannot start before it is written nor outlive its state.

@@ -5,7 +5,14 @@
 
 #include "lua_interface.h"
 
+#include <cstddef>
+
 class LuaBase;
+
+// How many module functions, across all states, are called straight from a
+// table entry of their own; past that, a function carries itself as an
+// upvalue, which costs an upvalue read per call.
+inline constexpr std::size_t kDirectNativeFunctions = 256;
 
 // Pushes function as a Lua C function that calls it with a state record for
 // the calling thread, served by base.

@@ -16,13 +16,26 @@ namespace GarrysMod::Lua {
 class ILuaBase;
 }
 
+// The game's layout is known for the targets it ships on, and for no other:
+// another 64-bit processor would silently get the x86-64 offsets.
+#if !defined(_WIN32) && !defined(__linux__) && !defined(__APPLE__)
+#error "the game's module interface is known for Windows, Linux and macOS only"
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
+#define VESK_LAYOUT_64 1
+#elif defined(__i386__) || defined(_M_IX86)
+#define VESK_LAYOUT_64 0
+#else
+#error "the game's module interface is known for x86 and x86-64 only"
+#endif
+
 namespace lua_state_layout {
-static_assert(sizeof(void*) == 4 || sizeof(void*) == 8, "only 32- and 64-bit targets exist");
 // Bytes of the engine's own state that precede `luabase`.
-inline constexpr std::size_t kEnginePrivateBytes = sizeof(void*) == 8 ? 114 : 70;
+inline constexpr std::size_t kEnginePrivateBytes = VESK_LAYOUT_64 ? 114 : 70;
 // Where `luabase` ends up once the compiler aligns it after those bytes.
-inline constexpr std::size_t kLuaBaseOffset = sizeof(void*) == 8 ? 120 : 72;
+inline constexpr std::size_t kLuaBaseOffset = VESK_LAYOUT_64 ? 120 : 72;
 }  // namespace lua_state_layout
+#undef VESK_LAYOUT_64
 
 // The engine's record for one Lua state or coroutine. Opaque but for the one
 // field a module may read.
@@ -47,118 +60,119 @@ enum {
   SPECIAL_REG = 2,   // the registry
 };
 
-// The host's Lua stack operations, one virtual slot each, in slot order.
+// The host's Lua stack operations, one virtual slot each, in slot order; the
+// number before each is its slot, the index of its pointer in the table.
 class ILuaBase {
  public:
-  // Number of values on the stack.
+  // 0: Number of values on the stack.
   virtual int Top() = 0;
-  // Pushes a copy of the value at stackPos.
+  // 1: Pushes a copy of the value at stackPos.
   virtual void Push(int stackPos) = 0;
-  // Pops amount values.
+  // 2: Pops amount values.
   virtual void Pop(int amount = 1) = 0;
-  // Pops a key and pushes table[key] for the table at stackPos.
+  // 3: Pops a key and pushes table[key] for the table at stackPos.
   virtual void GetTable(int stackPos) = 0;
-  // Pushes table[name] for the table at stackPos.
+  // 4: Pushes table[name] for the table at stackPos.
   virtual void GetField(int stackPos, const char* name) = 0;
-  // Pops a value and stores it as table[name] for the table at stackPos.
+  // 5: Pops a value and stores it as table[name] for the table at stackPos.
   virtual void SetField(int stackPos, const char* name) = 0;
-  // Pushes a new empty table.
+  // 6: Pushes a new empty table.
   virtual void CreateTable() = 0;
-  // Pops a key and a value and stores table[key] = value, metamethods included.
+  // 7: Pops a key and a value and stores table[key] = value, metamethods included.
   virtual void SetTable(int stackPos) = 0;
-  // Pops a table and makes it the metatable of the value at stackPos.
+  // 8: Pops a table and makes it the metatable of the value at stackPos.
   virtual void SetMetaTable(int stackPos) = 0;
-  // Pushes the metatable of the value at stackPos, if it has one.
+  // 9: Pushes the metatable of the value at stackPos, if it has one.
   virtual bool GetMetaTable(int stackPos) = 0;
-  // Calls a function with args arguments, keeping results results.
+  // 10: Calls a function with args arguments, keeping results results.
   virtual void Call(int args, int results) = 0;
-  // Protected call; returns the engine's status code.
+  // 11: Protected call; returns the engine's status code.
   virtual int PCall(int args, int results, int errorFunc) = 0;
-  // Compares two values with metamethods.
+  // 12: Compares two values with metamethods.
   virtual int Equal(int a, int b) = 0;
-  // Compares two values without metamethods.
+  // 13: Compares two values without metamethods.
   virtual int RawEqual(int a, int b) = 0;
-  // Moves the top value to stackPos.
+  // 14: Moves the top value to stackPos.
   virtual void Insert(int stackPos) = 0;
-  // Removes the value at stackPos.
+  // 15: Removes the value at stackPos.
   virtual void Remove(int stackPos) = 0;
-  // Table traversal step for the table at stackPos.
+  // 16: Table traversal step for the table at stackPos.
   virtual int Next(int stackPos) = 0;
-  // Pushes a new full userdata of size bytes and returns its memory.
+  // 17: Pushes a new full userdata of size bytes and returns its memory.
   virtual void* NewUserdata(unsigned int size) = 0;
-  // Raises an error with message; does not return.
+  // 18: Raises an error with message; does not return.
   virtual void ThrowError(const char* message) = 0;
-  // Raises an argument error unless the value at stackPos has type.
+  // 19: Raises an argument error unless the value at stackPos has type.
   virtual void CheckType(int stackPos, int type) = 0;
-  // Raises an argument error for argNum with message; does not return.
+  // 20: Raises an argument error for argNum with message; does not return.
   virtual void ArgError(int argNum, const char* message) = 0;
-  // Like GetTable, without metamethods.
+  // 21: Like GetTable, without metamethods.
   virtual void RawGet(int stackPos) = 0;
-  // Like SetTable, without metamethods.
+  // 22: Like SetTable, without metamethods.
   virtual void RawSet(int stackPos) = 0;
-  // The string at stackPos, its length in outLen when given.
+  // 23: The string at stackPos, its length in outLen when given.
   virtual const char* GetString(int stackPos = -1, unsigned int* outLen = nullptr) = 0;
-  // The number at stackPos.
+  // 24: The number at stackPos.
   virtual double GetNumber(int stackPos = -1) = 0;
-  // The truth value at stackPos.
+  // 25: The truth value at stackPos.
   virtual bool GetBool(int stackPos = -1) = 0;
-  // The native function at stackPos.
+  // 26: The native function at stackPos.
   virtual CFunc GetCFunction(int stackPos = -1) = 0;
-  // The userdata memory at stackPos.
+  // 27: The userdata memory at stackPos.
   virtual void* GetUserdata(int stackPos = -1) = 0;
-  // Pushes nil.
+  // 28: Pushes nil.
   virtual void PushNil() = 0;
-  // Pushes a string; length 0 means measure it up to its NUL.
+  // 29: Pushes a string; length 0 means measure it up to its NUL.
   virtual void PushString(const char* value, unsigned int length = 0) = 0;
-  // Pushes a number.
+  // 30: Pushes a number.
   virtual void PushNumber(double value) = 0;
-  // Pushes a boolean.
+  // 31: Pushes a boolean.
   virtual void PushBool(bool value) = 0;
-  // Pushes a native function as a callable Lua function.
+  // 32: Pushes a native function as a callable Lua function.
   virtual void PushCFunction(CFunc value) = 0;
-  // Pushes a native function closing over the top upvalues values.
+  // 33: Pushes a native function closing over the top upvalues values.
   virtual void PushCClosure(CFunc value, int upvalues) = 0;
-  // Pushes a light userdata.
+  // 34: Pushes a light userdata.
   virtual void PushUserdata(void* value) = 0;
-  // Pops a value into the registry and returns its reference.
+  // 35: Pops a value into the registry and returns its reference.
   virtual int ReferenceCreate() = 0;
-  // Releases a reference.
+  // 36: Releases a reference.
   virtual void ReferenceFree(int ref) = 0;
-  // Pushes the value behind a reference.
+  // 37: Pushes the value behind a reference.
   virtual void ReferencePush(int ref) = 0;
-  // Pushes one of the SPECIAL_ tables.
+  // 38: Pushes one of the SPECIAL_ tables.
   virtual void PushSpecial(int which) = 0;
-  // Whether the value at stackPos has type.
+  // 39: Whether the value at stackPos has type.
   virtual bool IsType(int stackPos, int type) = 0;
-  // The type of the value at stackPos.
+  // 40: The type of the value at stackPos.
   virtual int GetType(int stackPos) = 0;
-  // The name of a type.
+  // 41: The name of a type.
   virtual const char* GetTypeName(int type) = 0;
-  // Registers a metatable for a user type.
+  // 42: Registers a metatable for a user type.
   virtual void CreateMetaTableType(const char* name, int type) = 0;
-  // The string at stackPos, or an argument error.
+  // 43: The string at stackPos, or an argument error.
   virtual const char* CheckString(int stackPos = -1) = 0;
-  // The number at stackPos, or an argument error; does not return on error.
+  // 44: The number at stackPos, or an argument error; does not return on error.
   virtual double CheckNumber(int stackPos = -1) = 0;
-  // The length of the value at stackPos.
+  // 45: The length of the value at stackPos.
   virtual int ObjLen(int stackPos = -1) = 0;
-  // The angle at stackPos.
+  // 46: The angle at stackPos.
   virtual const QAngle& GetAngle(int stackPos = -1) = 0;
-  // The vector at stackPos.
+  // 47: The vector at stackPos.
   virtual const Vector& GetVector(int stackPos = -1) = 0;
-  // Pushes an angle.
+  // 48: Pushes an angle.
   virtual void PushAngle(const QAngle& value) = 0;
-  // Pushes a vector.
+  // 49: Pushes a vector.
   virtual void PushVector(const Vector& value) = 0;
-  // Binds this object to the given state's stack.
+  // 50: Binds this object to the given state's stack.
   virtual void SetState(lua_State* state) = 0;
-  // Creates or fetches a named metatable; returns its type id.
+  // 51: Creates or fetches a named metatable; returns its type id.
   virtual int CreateMetaTable(const char* name) = 0;
-  // Pushes the metatable of a user type.
+  // 52: Pushes the metatable of a user type.
   virtual bool PushMetaTable(int type) = 0;
-  // Pushes data as a value of a user type.
+  // 53: Pushes data as a value of a user type.
   virtual void PushUserType(void* data, int type) = 0;
-  // Replaces the data of the user type value at stackPos.
+  // 54: Replaces the data of the user type value at stackPos.
   virtual void SetUserType(int stackPos, void* data) = 0;
 
  protected:

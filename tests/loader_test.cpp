@@ -2,112 +2,188 @@
 // when the entries are called.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
 
 #include "host_state.h"
 #include "lua_run.h"
+#include "scratch_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A bin folder of its own per test, with vesk in it.
-class LoaderTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    bin = fs::temp_directory_path() /
-          ("vesk-loader-" + std::to_string(getpid()) + "-" + info->name());
-    fs::remove_all(bin);
-    fs::create_directories(bin);
-    fs::copy_file(VESK_MODULE_PATH, bin / libraryName("vesk"));
-  }
-  void TearDown() override { fs::remove_all(bin); }
+std::string libraryName(const std::string& module) {
+  return std::string(VESK_REALM) + "_" + module + "_" + std::string(platformTag()) + ".dll";
+}
 
- public:
-  static std::string libraryName(const std::string& module) {
-    return std::string(VESK_REALM) + "_" + module + "_" + std::string(platformTag()) + ".dll";
-  }
-  void copyFixture(const std::string& fixture, const std::string& module) {
-    fs::copy_file(fs::path(VESK_FIXTURE_DIR) / libraryName(fixture), bin / libraryName(module));
-  }
-  void writeFile(const std::string& module, const std::string& bytes) {
-    std::ofstream(bin / libraryName(module), std::ios::binary) << bytes;
-  }
+// A bin folder of its own, with vesk in it.
+struct BinFolder {
+  ScratchFolder folder{"bin"};
+  fs::path path = folder.path();
 
-  fs::path bin;
+  BinFolder() { fs::copy_file(VESK_MODULE_PATH, path / libraryName("vesk")); }
+  fs::path libraryPath(const std::string& module) const { return path / libraryName(module); }
+  void copyFixture(const std::string& fixture, const std::string& module) const {
+    fs::copy_file(fs::path(VESK_FIXTURE_DIR) / libraryName(fixture), libraryPath(module));
+  }
+  void writeFile(const std::string& module, const std::string& bytes) const {
+    std::ofstream(libraryPath(module), std::ios::binary) << bytes;
+  }
 };
 
-TEST_F(LoaderTest, EveryFailureIsAClearErrorAndTheHostGoesOn) {
-  struct Case {
-    const char* what;
-    std::string name;
-    std::function<void(LoaderTest&)> setUp;
-    std::string expected;  // part of the error message
-  };
-  std::mt19937 random(42);
-  std::string junk(4096, '\0');
-  for (char& c : junk) c = static_cast<char>(random());
-  const std::string missing = "module 'ghost' not found";
-  const std::string loadError = "error loading module 'bad' from file '";
-  const Case cases[] = {
-      {"no such file", "ghost", [](LoaderTest&) {}, missing},
-      {"random bytes", "bad", [&](LoaderTest& t) { t.writeFile("bad", junk); }, loadError},
-      {"empty file", "bad", [](LoaderTest& t) { t.writeFile("bad", ""); }, "file too short"},
-      {"a directory", "bad",
-       [](LoaderTest& t) { fs::create_directory(t.bin / libraryName("bad")); }, loadError},
-      {"no entry points", "bad", [](LoaderTest& t) { t.copyFixture("noentry", "bad"); },
-       "the library has no gmod13_open entry point"},
-      {"no close entry", "bad", [](LoaderTest& t) { t.copyFixture("openonly", "bad"); },
-       "the library has no gmod13_close entry point"},
-  };
-  HostState host{ModuleSearch{bin.string(), VESK_REALM}};
-  ASSERT_EQ(runLua(host.lua(), "require('vesk')"), "");
-  for (const Case& c : cases) {
-    fs::remove_all(bin / libraryName(c.name));
-    c.setUp(*this);
-    const std::string error = runLua(host.lua(), "require('" + c.name + "')");
-    EXPECT_NE(error.find(c.expected), std::string::npos) << c.what << ": " << error;
-    EXPECT_NE(error.find((bin / libraryName(c.name)).string()), std::string::npos)
-        << c.what << " does not name the path: " << error;
-    EXPECT_EQ(
-        runLua(host.lua(), "return select('#', TestFunction(1, 2)), package.loaded." + c.name),
-        "1, nil")
-        << "after " << c.what;
+// Keeps a fixture library that the host has loaded in memory past the
+// host's unloading, to read what it counted.
+class FixtureCounts {
+ public:
+  explicit FixtureCounts(const fs::path& library) {
+#ifdef _WIN32
+    HMODULE handle = nullptr;
+    GetModuleHandleExW(0, library.filename().c_str(), &handle);
+    handle_ = handle;
+#else
+    handle_ = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+#endif
+    if (handle_ == nullptr) throw std::runtime_error("not loaded: " + library.string());
+    opens_ = reinterpret_cast<int (*)()>(find("fixture_opens"));
+    closes_ = reinterpret_cast<int (*)()>(find("fixture_closes"));
   }
+  FixtureCounts(const FixtureCounts&) = delete;
+  FixtureCounts& operator=(const FixtureCounts&) = delete;
+  ~FixtureCounts() {
+#ifdef _WIN32
+    FreeLibrary(static_cast<HMODULE>(handle_));
+#else
+    dlclose(handle_);
+#endif
+  }
+  int opens() const { return opens_(); }
+  int closes() const { return closes_(); }
+
+ private:
+  void (*find(const char* name))() {
+#ifdef _WIN32
+    return reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(handle_), name));
+#else
+    return reinterpret_cast<void (*)()>(dlsym(handle_, name));
+#endif
+  }
+
+  void* handle_;
+  int (*opens_)();
+  int (*closes_)();
+};
+
+// The engine's error for the fixtures' failing entries: a checked read of
+// an argument the entry does not have.
+constexpr char kFixtureError[] = "bad argument #1 to '?' (number expected, got no value)";
+
+// One way a library file can be unusable, and part of the error it gives.
+struct LoaderFault {
+  const char* what;
+  std::function<bool(const BinFolder&)> plant;  // false: cannot be set up here
+  std::string expected;
+};
+
+// gtest names a case by this, instead of printing its bytes.
+void PrintTo(const LoaderFault& fault, std::ostream* out) { *out << fault.what; }
+
+std::string junk() {
+  std::mt19937 random(42);
+  std::string bytes(4096, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
 }
 
-TEST_F(LoaderTest, TheWindowsBuildInPlaceOfTheLinuxLibraryIsRefused) {
-  if (!fs::exists(VESK_WIN64_LIBRARY)) {
-    GTEST_SKIP() << "no Windows DLL at " << VESK_WIN64_LIBRARY << ": build the win64 preset first";
+// A library of another platform, when this machine could build one.
+std::function<bool(const BinFolder&)> foreignLibrary(const char* file) {
+  return [file](const BinFolder& bin) {
+    const fs::path fixture = fs::path(VESK_FIXTURE_DIR) / file;
+    if (!fs::exists(fixture)) return false;
+    fs::copy_file(fixture, bin.libraryPath("bad"));
+    return true;
+  };
+}
+
+const LoaderFault kLoaderFaults[] = {
+    {"random bytes", [](const BinFolder& b) { return b.writeFile("bad", junk()), true; },
+     "invalid ELF header"},
+    {"an empty file", [](const BinFolder& b) { return b.writeFile("bad", ""), true; },
+     "file too short"},
+    {"a directory",
+     [](const BinFolder& b) { return fs::create_directory(b.libraryPath("bad")), true; },
+     "Is a directory"},
+    {"no entry points", [](const BinFolder& b) { return b.copyFixture("noentry", "bad"), true; },
+     "the library has no gmod13_open entry point"},
+    {"no close entry", [](const BinFolder& b) { return b.copyFixture("openonly", "bad"), true; },
+     "the library has no gmod13_close entry point"},
+    {"a Windows DLL", foreignLibrary("foreign_win64.dll"), "invalid ELF header"},
+    {"a library of the other width", foreignLibrary("foreign_other_width.dll"), "wrong ELF class"},
+};
+
+class LoaderFaultTest : public ::testing::TestWithParam<LoaderFault> {};
+
+TEST_P(LoaderFaultTest, IsAnErrorNamingModulePathAndReasonAndTheHostGoesOn) {
+  const LoaderFault& fault = GetParam();
+  BinFolder bin;
+  if (!fault.plant(bin)) {
+    GTEST_SKIP() << fault.what << ": not built, no compiler for that platform on this machine";
   }
-  fs::copy_file(VESK_WIN64_LIBRARY, bin / libraryName("win"));
-  HostState host{ModuleSearch{bin.string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
   ASSERT_EQ(runLua(host.lua(), "require('vesk')"), "");
-  const std::string error = runLua(host.lua(), "require('win')");
+  const std::string error = runLua(host.lua(), "require('bad')");
   EXPECT_NE(
-      error.find("error loading module 'win' from file '" + (bin / libraryName("win")).string()),
+      error.find("error loading module 'bad' from file '" + bin.libraryPath("bad").string() + "'"),
       std::string::npos)
       << error;
-  EXPECT_NE(error.find("invalid ELF header"), std::string::npos) << error;
-  EXPECT_EQ(runLua(host.lua(), "return select('#', TestFunction(1, 2))"), "1");
+  EXPECT_NE(error.find(fault.expected), std::string::npos) << error;
+  EXPECT_EQ(runLua(host.lua(), "return select('#', TestFunction(1, 2)), package.loaded.bad"),
+            "1, nil");
 }
 
-TEST_F(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
+INSTANTIATE_TEST_SUITE_P(Faults, LoaderFaultTest, ::testing::ValuesIn(kLoaderFaults),
+                         [](const ::testing::TestParamInfo<LoaderFault>& info) {
+                           std::string name = info.param.what;
+                           for (char& c : name) {
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           }
+                           return name;
+                         });
+
+TEST(LoaderTest, AMissingFileIsNotFound) {
+  BinFolder bin;
+  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  const std::string error = runLua(host.lua(), "require('ghost')");
+  EXPECT_NE(error.find("module 'ghost' not found"), std::string::npos) << error;
+  EXPECT_NE(error.find("no file '" + bin.libraryPath("ghost").string() + "'"), std::string::npos)
+      << error;
+}
+
+TEST(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
+  BinFolder bin;
   // A library the names would reach if they were resolved.
-  fs::create_directories(bin / "sub");
-  fs::copy_file(VESK_MODULE_PATH, bin / "sub" / libraryName("x"));
+  fs::create_directories(bin.path / "sub");
+  fs::copy_file(VESK_MODULE_PATH, bin.path / "sub" / libraryName("x"));
   // Asked of the searcher directly: require itself cuts a name at its first NUL.
   const std::string names[] = {
       "../vesk", "sub/x", "sub\\x", "/tmp/x", "..", "a..b", "c:x", std::string("vesk\0/x", 7),
   };
-  HostState host{ModuleSearch{bin.string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
   lua_State* L = host.lua();
   for (const std::string& name : names) {
     lua_getglobal(L, "package");
@@ -120,20 +196,22 @@ TEST_F(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
     const std::string error = lua_tostring(L, -1);
     lua_pop(L, 1);
     EXPECT_NE(error.find("refused"), std::string::npos) << error;
-    EXPECT_NE(error.find(bin.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(bin.path.string()), std::string::npos) << error;
   }
   EXPECT_EQ(runLua(L, "return type(TestFunction)"), "nil");
 }
 
-TEST_F(LoaderTest, AVeryLongNameIsNotFound) {
-  HostState host{ModuleSearch{bin.string(), VESK_REALM}};
+TEST(LoaderTest, AVeryLongNameIsNotFound) {
+  BinFolder bin;
+  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
   const std::string error = runLua(host.lua(), "require(('x'):rep(5000))");
   EXPECT_NE(error.find("not found"), std::string::npos) << error.substr(0, 200);
   EXPECT_EQ(runLua(host.lua(), "require('vesk') return select('#', TestFunction(1, 2))"), "1");
 }
 
-TEST_F(LoaderTest, RequireFromACoroutineOpensTheModule) {
-  HostState host{ModuleSearch{bin.string(), VESK_REALM}};
+TEST(LoaderTest, RequireFromACoroutineOpensTheModule) {
+  BinFolder bin;
+  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
   EXPECT_EQ(runLua(host.lua(),
                    "return coroutine.wrap(function() require('vesk') "
                    "return select('#', TestFunction(1, 2)) end)()"),
@@ -143,24 +221,105 @@ TEST_F(LoaderTest, RequireFromACoroutineOpensTheModule) {
 
 // Opened once per state, however often it is required; closed when the state
 // closes, while the library is still loaded.
-TEST_F(LoaderTest, OpensOncePerStateAndClosesWithTheState) {
-  copyFixture("probe", "probe");
-  // Keeps the library, and so its counts, alive past the host's unloading.
-  void* probe = dlopen((bin / libraryName("probe")).c_str(), RTLD_NOW);
-  ASSERT_NE(probe, nullptr) << dlerror();
-  auto opens = reinterpret_cast<int (*)()>(dlsym(probe, "fixture_opens"));
-  auto closes = reinterpret_cast<int (*)()>(dlsym(probe, "fixture_closes"));
+TEST(LoaderTest, OpensOncePerStateAndClosesWithTheState) {
+  BinFolder bin;
+  bin.copyFixture("probe", "probe");
+  std::unique_ptr<FixtureCounts> counts;
   {
-    HostState host{ModuleSearch{bin.string(), VESK_REALM}};
-    HostState other{ModuleSearch{bin.string(), VESK_REALM}};
+    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    HostState other{ModuleSearch{bin.path.string(), VESK_REALM}};
     EXPECT_EQ(runLua(host.lua(), "require('probe') package.loaded.probe = nil require('probe')"),
               "");
     EXPECT_EQ(runLua(other.lua(), "require('probe')"), "");
-    EXPECT_EQ(opens(), 2);
-    EXPECT_EQ(closes(), 0);
+    counts = std::make_unique<FixtureCounts>(bin.libraryPath("probe"));
+    EXPECT_EQ(counts->opens(), 2);
+    EXPECT_EQ(counts->closes(), 0);
   }
-  EXPECT_EQ(closes(), 2);
-  dlclose(probe);
+  EXPECT_EQ(counts->closes(), 2);
+}
+
+// An open that raised an error did not open the module: require says so,
+// a later require opens it, and only that open is closed.
+TEST(LoaderTest, AnOpenThatRaisedIsNotOpenedAndIsTriedAgain) {
+  BinFolder bin;
+  bin.copyFixture("failfirst", "failfirst");
+  std::unique_ptr<FixtureCounts> counts;
+  {
+    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    EXPECT_EQ(runLua(host.lua(), "require('failfirst')"),
+              "error: error opening module 'failfirst' from file '" +
+                  bin.libraryPath("failfirst").string() + "':\n\t" + kFixtureError);
+    EXPECT_EQ(runLua(host.lua(), "return package.loaded.failfirst"), "nil");
+    EXPECT_EQ(runLua(host.lua(), "return require('failfirst')"), "true");
+    counts = std::make_unique<FixtureCounts>(bin.libraryPath("failfirst"));
+    EXPECT_EQ(counts->opens(), 2);
+    EXPECT_EQ(runLua(host.lua(), "package.loaded.failfirst = nil require('failfirst')"), "");
+    EXPECT_EQ(counts->opens(), 2) << "opened again after a successful open";
+  }
+  EXPECT_EQ(counts->closes(), 1);
+}
+
+// A close that raises an error is reported, naming the module, and the
+// modules opened before it are closed all the same.
+TEST(LoaderTest, ACloseThatRaisesIsReportedAndTheOthersStillClose) {
+  BinFolder bin;
+  bin.copyFixture("probe", "probe");
+  bin.copyFixture("raiseonclose", "raiseonclose");
+  std::unique_ptr<FixtureCounts> probe;
+  std::unique_ptr<FixtureCounts> raising;
+  {
+    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    ASSERT_EQ(runLua(host.lua(), "require('probe') require('raiseonclose')"), "");
+    probe = std::make_unique<FixtureCounts>(bin.libraryPath("probe"));
+    raising = std::make_unique<FixtureCounts>(bin.libraryPath("raiseonclose"));
+    const std::vector<std::string> errors = host.closeModules();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "error closing module 'raiseonclose' from file '" +
+                             bin.libraryPath("raiseonclose").string() + "':\n\t" + kFixtureError);
+    EXPECT_EQ(raising->closes(), 1);
+    EXPECT_EQ(probe->closes(), 1);
+    EXPECT_TRUE(host.closeModules().empty()) << "closed twice";
+  }
+  EXPECT_EQ(probe->closes(), 1);
+  EXPECT_EQ(raising->closes(), 1);
+}
+
+// The bin folder is fixed when the host is made: a relative one is taken
+// against the working folder of that moment, an empty one is refused.
+TEST(LoaderTest, TheBinFolderIsMadeAbsoluteOnceAndAnEmptyOneIsRefused) {
+  BinFolder bin;
+  const fs::path before = fs::current_path();
+  fs::current_path(bin.path.parent_path());
+  HostState host{ModuleSearch{bin.path.filename().string(), VESK_REALM}};
+  fs::current_path(before);
+  EXPECT_EQ(host.search().binDir, bin.path.string());
+  EXPECT_EQ(runLua(host.lua(), "require('vesk') return select('#', TestFunction(1, 2))"), "1");
+  EXPECT_THROW(HostState(ModuleSearch{"", VESK_REALM}), std::invalid_argument);
+}
+
+// require loads what the game's does: nothing from the working folder,
+// whatever the engine's own searchers would have opened there.
+TEST(LoaderTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {
+  BinFolder bin;
+  ScratchFolder work("work");
+  const fs::path planted = fs::path(VESK_FIXTURE_DIR) / VESK_PLANTED_LIBRARY;
+  for (const char* name : {"planted.so", "planted.dll", "planted.dylib"}) {
+    fs::copy_file(planted, work.path() / name);
+  }
+  const fs::path before = fs::current_path();
+  fs::current_path(work.path());
+  std::string plain;
+  std::string dotted;
+  {
+    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    plain = runLua(host.lua(), "require('planted')");
+    dotted = runLua(host.lua(), "require('planted.sub')");
+  }
+  const bool marked = fs::exists("planted.mark");
+  fs::current_path(before);
+  EXPECT_NE(plain.find("module 'planted' not found"), std::string::npos) << plain;
+  EXPECT_NE(dotted.find("module 'planted.sub' not found"), std::string::npos) << dotted;
+  EXPECT_FALSE(marked) << "a library in the working folder was opened";
 }
 
 }  // namespace

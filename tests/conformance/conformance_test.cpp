@@ -344,7 +344,7 @@ std::vector<Call> openCalls(const Host& host) {
   return {
       {kPushSpecial, object, kSpecialGlob},
       {kPushString, object, 0, nullptr, "TestFunction", 0},
-      {kPushCFunction, object, 0, reinterpret_cast<const void*>(host.object.pushed)},
+      {kPushCFunction, object},
       {kSetTable, object, -3},
   };
 }
@@ -359,10 +359,12 @@ std::vector<Call> functionCalls(const Host& host, lua_State* state, int failAt) 
   return calls;
 }
 
-// PushString's pointer is the module's own constant; compare the text only.
-void forgetStringPointers(std::vector<Call>& calls) {
+// PushString's pointer is the module's own constant: the text is what
+// counts. PushCFunction's is whatever function the module has: what counts
+// is what that function does when called, checked on its own.
+void forgetPointers(std::vector<Call>& calls) {
   for (Call& call : calls) {
-    if (call.slot == kPushString) call.pointer = nullptr;
+    if (call.slot == kPushString || call.slot == kPushCFunction) call.pointer = nullptr;
   }
 }
 
@@ -412,7 +414,7 @@ void testEntries(const ModuleLibrary& library, Guard guard) {
   const int opened = library.open(record.state());
   check(opened == 0, "gmod13_open returns 0" + where);
   check(host.object.pushed != nullptr, "gmod13_open pushes a non-null function" + where);
-  forgetStringPointers(host.log);
+  forgetPointers(host.log);
   checkCalls(host.log, openCalls(host), "gmod13_open makes exactly the registration calls" + where);
   if (host.object.pushed == nullptr) return;
 
@@ -421,13 +423,14 @@ void testEntries(const ModuleLibrary& library, Guard guard) {
          failAt == 0 ? std::vector<Raise>{Raise::kCxxException} : raiseKinds()) {
       host.log.clear();
       const int result = callFunction(host, record.state(), failAt, raise);
-      const std::string what = failAt == 0 ? "TestFunction with two numbers"
-                                           : "TestFunction failing at argument " +
-                                                 std::to_string(failAt) + " by " + nameOf(raise);
+      const std::string what = failAt == 0
+                                   ? "the function gmod13_open pushed, called with two numbers,"
+                                   : "the function gmod13_open pushed, failing at argument " +
+                                         std::to_string(failAt) + " by " + nameOf(raise) + ",";
       check(result == (failAt == 0 ? 1 : -1),
             what + (failAt == 0 ? " returns 1" : " leaves through the host's error") + where);
       checkCalls(host.log, functionCalls(host, record.state(), failAt),
-                 what + " makes exactly the expected calls" + where);
+                 what + " makes exactly TestFunction's calls" + where);
     }
   }
 

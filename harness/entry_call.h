@@ -5,6 +5,7 @@
 #include <lua.hpp>
 
 #include "host_state.h"
+#include "state_record.h"
 
 // What an entry did.
 struct EntryCall {
