@@ -1,8 +1,10 @@
-# 32-bit Linux with the native g++ and its multilib support.
+# 32-bit Linux with the native compilers and their multilib support.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_FLAGS_INIT -m32)
+set(CMAKE_C_FLAGS_INIT -m32)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -m32)
 set(CMAKE_MODULE_LINKER_FLAGS_INIT -m32)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -m32)

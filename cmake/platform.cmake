@@ -31,3 +31,11 @@ endif()
 # empty generator expression keeps multi-config generators from adding a
 # per-configuration folder.
 set(VESK_BIN_DIR "${CMAKE_BINARY_DIR}/lua/bin")
+
+# Programs built here for Windows run under Wine, which reaches this
+# machine's files through drive Z:. Paths compiled into the tests get it.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  set(VESK_RUN_PATH_PREFIX "Z:")
+else()
+  set(VESK_RUN_PATH_PREFIX "")
+endif()

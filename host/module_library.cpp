@@ -26,7 +26,8 @@ std::string utf8FromWide(const wchar_t* text, int length) {
   return utf8;
 }
 
-std::string systemMessage(DWORD code) {
+// The system's text for code, with the file it is about in place of %1.
+std::string systemMessage(DWORD code, const std::string& path) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -37,6 +38,8 @@ std::string systemMessage(DWORD code) {
     message.pop_back();
   }
   if (message.empty()) message = "system error " + std::to_string(code);
+  for (std::size_t at; (at = message.find("%1")) != std::string::npos;)
+    message.replace(at, 2, path);
   return message;
 }
 
@@ -61,7 +64,7 @@ void* openLibrary(const std::string& path, std::string& error) {
   DWORD code = 0;
   const std::wstring full = extendedPath(wideFromUtf8(path), code);
   if (full.empty()) {
-    error = systemMessage(code);
+    error = systemMessage(code, path);
     return nullptr;
   }
   // No error dialog box when the file is not a library; for this thread
@@ -72,7 +75,7 @@ void* openLibrary(const std::string& path, std::string& error) {
   // never from the working folder or PATH.
   HMODULE handle = LoadLibraryExW(
       full.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
-  if (handle == nullptr) error = systemMessage(GetLastError());
+  if (handle == nullptr) error = systemMessage(GetLastError(), path);
   SetThreadErrorMode(oldMode, nullptr);
   return handle;
 }

@@ -17,10 +17,9 @@ std::string_view platformTag() {
 }
 
 std::string ModuleSearch::pathFor(std::string_view name) const {
-  std::string path = binDir;
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
-  path.append(realm).append("_").append(name).append("_").append(platformTag()).append(".dll");
-  return path;
+  std::string file = realm;
+  file.append("_").append(name).append("_").append(platformTag()).append(".dll");
+  return utf8FromPath(pathFromUtf8(binDir) / pathFromUtf8(file));
 }
 
 ModuleSearch anchoredSearch(ModuleSearch search) {

@@ -120,20 +120,50 @@ std::function<bool(const BinFolder&)> foreignLibrary(const char* file) {
   };
 }
 
+#ifdef _WIN32
+// The system's text for code, as far as it does not depend on the file:
+// its longest part around the %1 that stands for the file's name.
+std::string systemText(DWORD code) {
+  char* text = nullptr;
+  FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = text != nullptr ? text : "";
+  LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
+    message.pop_back();
+  }
+  const std::size_t insert = message.find("%1");
+  if (insert == std::string::npos) return message;
+  const std::string before = message.substr(0, insert);
+  const std::string after = message.substr(insert + 2);
+  return before.size() >= after.size() ? before : after;
+}
+#endif
+
+bool plantJunk(const BinFolder& bin) { return bin.writeFile("bad", junk()), true; }
+bool plantEmpty(const BinFolder& bin) { return bin.writeFile("bad", ""), true; }
+bool plantFolder(const BinFolder& bin) { return fs::create_directory(bin.libraryPath("bad")); }
+bool plantNoEntry(const BinFolder& bin) { return bin.copyFixture("noentry", "bad"), true; }
+bool plantOpenOnly(const BinFolder& bin) { return bin.copyFixture("openonly", "bad"), true; }
+
 const LoaderFault kLoaderFaults[] = {
-    {"random bytes", [](const BinFolder& b) { return b.writeFile("bad", junk()), true; },
-     "invalid ELF header"},
-    {"an empty file", [](const BinFolder& b) { return b.writeFile("bad", ""), true; },
-     "file too short"},
-    {"a directory",
-     [](const BinFolder& b) { return fs::create_directory(b.libraryPath("bad")), true; },
-     "Is a directory"},
-    {"no entry points", [](const BinFolder& b) { return b.copyFixture("noentry", "bad"), true; },
-     "the library has no gmod13_open entry point"},
-    {"no close entry", [](const BinFolder& b) { return b.copyFixture("openonly", "bad"), true; },
-     "the library has no gmod13_close entry point"},
+    {"no entry points", plantNoEntry, "the library has no gmod13_open entry point"},
+    {"no close entry", plantOpenOnly, "the library has no gmod13_close entry point"},
+#ifdef _WIN32
+    {"random bytes", plantJunk, systemText(ERROR_BAD_EXE_FORMAT)},
+    {"an empty file", plantEmpty, systemText(ERROR_BAD_EXE_FORMAT)},
+    {"a directory", plantFolder, systemText(ERROR_ACCESS_DENIED)},
+    {"a Linux library", foreignLibrary("foreign_linux.so"), systemText(ERROR_BAD_EXE_FORMAT)},
+    {"a DLL of the other width", foreignLibrary("foreign_other_width.dll"),
+     systemText(ERROR_BAD_EXE_FORMAT)},
+#else
+    {"random bytes", plantJunk, "invalid ELF header"},
+    {"an empty file", plantEmpty, "file too short"},
+    {"a directory", plantFolder, "Is a directory"},
     {"a Windows DLL", foreignLibrary("foreign_win64.dll"), "invalid ELF header"},
     {"a library of the other width", foreignLibrary("foreign_other_width.dll"), "wrong ELF class"},
+#endif
 };
 
 class LoaderFaultTest : public ::testing::TestWithParam<LoaderFault> {};

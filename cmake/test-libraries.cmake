@@ -1,0 +1,45 @@
+# GoogleTest and Google Benchmark, as GTest::gtest_main and
+# benchmark::benchmark: Debian's libraries where the build is for this
+# machine itself, otherwise built for the target from Debian's sources
+# (googletest ships them in /usr/src/googletest; benchmark's source package
+# comes from scripts/fetch-sources).
+include_guard(GLOBAL)
+
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+  return()
+endif()
+
+set(VESK_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+if(NOT EXISTS "${VESK_GOOGLETEST_SOURCE}/CMakeLists.txt")
+  message(FATAL_ERROR "no GoogleTest sources in ${VESK_GOOGLETEST_SOURCE}: "
+    "run scripts/deps, which installs Debian's googletest")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory("${VESK_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+
+include("${CMAKE_CURRENT_LIST_DIR}/engine.cmake")
+vesk_source_package(_vesk_benchmark_dsc benchmark)
+set(_vesk_benchmark_source "${CMAKE_BINARY_DIR}/benchmark-source")
+if(NOT EXISTS "${_vesk_benchmark_source}/CMakeLists.txt")
+  execute_process(COMMAND dpkg-source -x "${_vesk_benchmark_dsc}" "${_vesk_benchmark_source}"
+    RESULT_VARIABLE _vesk_status OUTPUT_QUIET ERROR_VARIABLE _vesk_error)
+  if(NOT _vesk_status EQUAL 0)
+    message(FATAL_ERROR "cannot unpack ${_vesk_benchmark_dsc}: ${_vesk_error}")
+  endif()
+endif()
+foreach(option BENCHMARK_ENABLE_TESTING BENCHMARK_ENABLE_INSTALL BENCHMARK_ENABLE_WERROR
+    BENCHMARK_ENABLE_GTEST_TESTS BENCHMARK_INSTALL_DOCS)
+  set(${option} OFF CACHE BOOL "" FORCE)
+endforeach()
+# Its version would come from git, which a source package is not in.
+set(GIT_VERSION 0.0.0)
+add_subdirectory("${_vesk_benchmark_source}" "${CMAKE_BINARY_DIR}/benchmark" EXCLUDE_FROM_ALL SYSTEM)
+
+# Their sources are theirs: the compiler's warnings about them (GCC 12 finds
+# a false overlap in GoogleTest's 32-bit build) are not this project's.
+foreach(library gtest gtest_main benchmark benchmark_main)
+  target_compile_options(${library} PRIVATE -w)
+endforeach()
