@@ -3,13 +3,15 @@
 # machine itself, otherwise built for the target from Debian's sources
 # (googletest ships them in /usr/src/googletest; benchmark's source package
 # comes from scripts/fetch-sources).
-include_guard(GLOBAL)
 
+# Debian's imported targets are seen in the folder that finds them only.
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)
   return()
 endif()
+# The ones built here are seen everywhere, once made.
+include_guard(GLOBAL)
 
 set(VESK_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
 if(NOT EXISTS "${VESK_GOOGLETEST_SOURCE}/CMakeLists.txt")
