@@ -1,16 +1,22 @@
 // luahost: runs a Lua script in the stand-in host, with require able to load
 // module libraries from a bin folder.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #if defined(_WIN32)
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 #elif defined(__APPLE__)
 #include <mach-o/dyld.h>
 
@@ -85,6 +91,21 @@ int traceback(lua_State* thread) {
   return 1;
 }
 
+// Loads a script file as luaL_loadfile does (a first line starting with #
+// is skipped, line numbers stay), but opens it by its UTF-8 name, which the
+// C library's fopen does not take on Windows.
+int loadScript(lua_State* thread, const char* name) {
+  std::ifstream file(pathFromUtf8(name), std::ios::binary);
+  if (!file) {
+    lua_pushfstring(thread, "cannot open %s: %s", name, std::strerror(errno));
+    return LUA_ERRFILE;
+  }
+  std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!code.empty() && code[0] == '#') code.erase(0, code.find('\n'));
+  const std::string chunk = std::string("@") + name;
+  return luaL_loadbuffer(thread, code.data(), code.size(), chunk.c_str());
+}
+
 // Runs the script with its arguments; returns the process exit status.
 int runScript(HostState& host, int argc, char** argv, int scriptIndex) {
   lua_State* thread = host.lua();
@@ -96,7 +117,7 @@ int runScript(HostState& host, int argc, char** argv, int scriptIndex) {
   lua_setglobal(thread, "arg");
 
   lua_pushcfunction(thread, traceback);
-  int status = luaL_loadfile(thread, argv[scriptIndex]);
+  int status = loadScript(thread, argv[scriptIndex]);
   if (status == 0) {
     for (int i = scriptIndex + 1; i < argc; ++i) lua_pushstring(thread, argv[i]);
     status = lua_pcall(thread, argc - scriptIndex - 1, 0, 1);
@@ -111,7 +132,8 @@ int runScript(HostState& host, int argc, char** argv, int scriptIndex) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The command line, its arguments in UTF-8.
+int run(int argc, char** argv) {
   ModuleSearch search;
   int index = 1;
   for (; index < argc && argv[index][0] == '-'; ++index) {
@@ -191,3 +213,24 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+#ifdef _WIN32
+// The arguments as the system has them, in UTF-16, whatever the code page.
+int main() {
+  int argc = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (wide == nullptr) {
+    std::fprintf(stderr, "luahost: cannot read the command line\n");
+    return 2;
+  }
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(utf8FromPath(fs::path(wide[i])));
+  LocalFree(wide);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return run(argc, argv); }
+#endif

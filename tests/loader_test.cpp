@@ -352,4 +352,26 @@ TEST(LoaderTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {
   EXPECT_FALSE(marked) << "a library in the working folder was opened";
 }
 
+// A game folder may have any name: letters beyond ASCII, and a path longer
+// than the old 260-character limit of Windows.
+TEST(LoaderTest, BinFoldersWithNonAsciiNamesAndLongPathsLoad) {
+  ScratchFolder scratch("names");
+  const std::string longName(60, 'x');
+  const fs::path folders[] = {
+      pathFromUtf8(
+          "Sp\xC3\xBCle \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 \xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0"),
+      fs::path(longName) / longName / longName / longName / longName,
+  };
+  for (const fs::path& relative : folders) {
+    const fs::path folder = scratch.path() / relative;
+    fs::create_directories(folder);
+    fs::copy_file(pathFromUtf8(VESK_MODULE_PATH), folder / libraryName("vesk"));
+    const std::string bin = utf8FromPath(folder);
+    HostState host{ModuleSearch{bin, VESK_REALM}};
+    EXPECT_EQ(runLua(host.lua(), "require('vesk') return select('#', TestFunction(1, 2))"), "1")
+        << bin << " (" << bin.size() << " bytes)";
+  }
+  EXPECT_GT(utf8FromPath(scratch.path() / folders[1]).size(), 260u);
+}
+
 }  // namespace
