@@ -69,6 +69,15 @@ BENCHMARK(BM_ModuleFunctionOnly);
 BENCHMARK(BM_OpenClose_FreshState);
 BENCHMARK(BM_FreshStateOnly);
 
+// How far above the engine's floor the host path may be, in wall time. On
+// Windows the goal is set for runs under Wine, whose calls between the
+// program's own code and the system's cost more.
+#ifdef _WIN32
+constexpr double kSuccessfulCallGoal = 1.20;
+#else
+constexpr double kSuccessfulCallGoal = 1.15;
+#endif
+
 // Prints the benchmarks as usual, then the host path against its floor.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -83,7 +92,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    ratio("successful call", "BM_Call_Module", "BM_Call_Floor", 1.15);
+    ratio("successful call", "BM_Call_Module", "BM_Call_Floor", kSuccessfulCallGoal);
     ratio("failing call", "BM_FailingCall_Module", "BM_FailingCall_Floor", 1.10);
   }
 
