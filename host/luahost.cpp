@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr char kUsage[] = "usage: luahost [--bin DIR] [--realm client|server] SCRIPT [ARG...]\n";
+constexpr char kUsage[] =
+    "usage: luahost [--bin DIR] [--realm client|server] [--] SCRIPT [ARG...]\n";
 
 constexpr char kHelp[] =
     "Runs SCRIPT with the standard Lua libraries open and require able to load\n"
@@ -38,8 +39,10 @@ constexpr char kHelp[] =
     "  --realm REALM   client (default) or server: which modules require loads\n"
     "  --version       print the version and exit\n"
     "  --help          print this text and exit\n"
+    "  --              end of the options: what follows is SCRIPT and its arguments\n"
     "\n"
-    "Exit status: 0 when the script ran, 1 on a Lua error, 2 on a usage error.\n";
+    "Exit status: 0 when the script ran, 1 on a Lua error (a module's gmod13_close\n"
+    "raising one included), 2 on a usage error.\n";
 
 namespace fs = std::filesystem;
 

@@ -59,7 +59,7 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
        {},
        2,
        "",
-       "usage: luahost [--bin DIR] [--realm client|server] SCRIPT [ARG...]"},
+       "usage: luahost [--bin DIR] [--realm client|server] [--] SCRIPT [ARG...]"},
       {"unknown option", {"--frobnicate", "x.lua"}, 2, "", "unknown option: --frobnicate"},
       {"--bin without a folder", {"--bin"}, 2, "", "--bin needs a value"},
       {"--realm without a realm", {"--realm"}, 2, "", "--realm needs a value"},
