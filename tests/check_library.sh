@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Checks a built module library with binutils (and llvm-readobj for PE section
-# rights): it exports exactly the two entry points and carries the loader's
-# protections; a Windows DLL also names itself after its file and imports
-# only system DLLs.
+# rights, LLVM's objdump and nm for Mach-O): it exports exactly the two entry
+# points and carries the loader's protections; a Windows DLL also names
+# itself after its file and imports only system DLLs; a macOS bundle needs
+# nothing the system does not provide and states its minimum macOS.
+# usage: check_library.sh LIBRARY [OBJDUMP] [VERSION] [MACOS_MINIMUM]
 set -euo pipefail
 library=$1
 objdump=${2:-objdump}
 version=${3:-}
+macos_minimum=${4:-}
 file=$(basename "$library")
 failures=0
 fail() { echo "FAIL: $file: $*"; failures=$((failures + 1)); }
 
-format=$("$objdump" -f "$library" | sed -n 's/.*file format //p')
+# LLVM's objdump names a Mach-O bundle's format and then fails on the rest
+# of -f; an unreadable file leaves the format empty, which fails below.
+format=$("$objdump" -f "$library" 2>/dev/null | sed -n 's/.*file format //p' || true)
 echo "$file: $format"
 case "$format" in
   pei-*)
@@ -61,7 +66,17 @@ case "$format" in
         covered=$(while read -r begin end; do
           if ((address >= 0x$begin && address < 0x$end)); then echo yes; fi
         done <<<"$ranges")
-        [ -n "$covered" ] || fail "exported code at RVA 0x$rva has no unwind data"
+        if [ -z "$covered" ]; then
+          # A leaf function (no stack of its own, no calls) needs no unwind
+          # data: the system unwinds it by its return address alone.
+          body=$("$objdump" -d --no-show-raw-insn --start-address=$address \
+            --stop-address=$((address + 64)) "$library" | sed -n '/^ *[0-9a-f]\+:/p' | sed '/\sret/q')
+          if grep -qE '\s(push|call|sub|enter)\s' <<<"$body" || ! grep -q '\sret' <<<"$body"; then
+            fail "exported code at RVA 0x$rva has no unwind data"
+          else
+            echo "leaf function at RVA 0x$rva: needs no unwind data"
+          fi
+        fi
       done
     fi
     ;;
@@ -80,6 +95,33 @@ case "$format" in
     [[ "$stack" != *x* ]] || fail "GNU_STACK is executable ($stack)"
     ! grep -q '^ *TEXTREL ' <<<"$details" || fail "has text relocations"
     echo "hardening: RELRO with BIND_NOW, stack $stack, no TEXTREL"
+    ;;
+  mach-o*)
+    nm=$(command -v llvm-nm || command -v llvm-nm-14 || command -v nm)
+    headers=$("$objdump" --macho --private-headers "$library")
+    read -r cputype filetype < <(awk '/^ *MH_MAGIC/ { print $2, $5; exit }' <<<"$headers")
+    [ "$cputype" = X86_64 ] || fail "is for $cputype, not X86_64"
+    [ "$filetype" = BUNDLE ] || fail "is a $filetype, not a BUNDLE"
+    # LC_VERSION_MIN_MACOSX says "version", LC_BUILD_VERSION "minos".
+    minimum=$(awk '/cmd LC_VERSION_MIN_MACOSX|cmd LC_BUILD_VERSION/ { found = 1 }
+      found && ($1 == "version" || $1 == "minos") { print $2; exit }' <<<"$headers")
+    [ -n "$minimum" ] || fail "states no minimum macOS version"
+    [ -z "$macos_minimum" ] || [ "$minimum" = "$macos_minimum" ] ||
+      fail "needs macOS $minimum, expected $macos_minimum"
+    echo "Mach-O $cputype $filetype, minimum macOS $minimum"
+    # Undefined symbols must all be the system's own, bound by dyld.
+    undefined=$("$nm" -u "$library" | awk '{ print $NF }' | sort | xargs)
+    for symbol in $undefined; do
+      case "$symbol" in
+        dyld_stub_binder) ;;
+        *) fail "needs $symbol, which the system does not provide" ;;
+      esac
+    done
+    echo "undefined symbols: ${undefined:-none}"
+    grep -q '__unwind_info\|__eh_frame' < <("$objdump" -h "$library" 2>/dev/null) ||
+      fail "has no unwind information"
+    # Exported names carry the platform's leading underscore.
+    exports=$("$objdump" --macho --exports-trie "$library" | awk '/^0x/ { print $2 }' | sed 's/^_//' | sort | xargs)
     ;;
   *)
     fail "unknown file format '$format'"
