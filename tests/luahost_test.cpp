@@ -125,6 +125,9 @@ TEST_F(LuahostTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {
 // Where the system cannot tell luahost where it is, there is no default bin
 // folder: luahost says so rather than look in the working folder.
 TEST_F(LuahostTest, WithoutItsOwnPathItAsksForTheBinFolder) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' runtimes in luahost need /proc themselves";
+#endif
   // A mount namespace of its own, with no /proc in it.
   const std::vector<std::string> hideProc = {
       "--mount",   "--propagation", "private", "sh", "-c", "umount -l /proc && exec \"$0\" \"$@\"",
