@@ -109,6 +109,22 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
   }
 }
 
+// Script and bin folder may have any name the system takes.
+TEST_F(LuahostTest, NonAsciiNamesForTheScriptAndTheBinFolder) {
+  const fs::path folder =
+      scripts.path() / pathFromUtf8("Sp\xC3\xBCle \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0");
+  fs::create_directories(folder / "bin");
+  fs::copy_file(pathFromUtf8(VESK_MODULE_PATH),
+                folder / "bin" / fs::path(VESK_MODULE_PATH).filename());
+  const fs::path script = folder / pathFromUtf8("\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0.lua");
+  std::ofstream(script) << "require('vesk') print(select('#', TestFunction(1, 2)))";
+  const ProgramRun run =
+      runHost({"--bin", utf8FromPath(folder / "bin"), "--realm", realm(), utf8FromPath(script)});
+  EXPECT_EQ(run.status, 0) << run.err;
+  expectStream(run.out, "1\n", "standard output");
+  expectStream(run.err, "", "standard error");
+}
+
 // A library in the working folder under a module's name is not opened.
 TEST_F(LuahostTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {
   ScratchFolder work("work");
