@@ -11,6 +11,8 @@ find_program(CMAKE_LINKER NAMES lld-link lld-link-14 REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES llvm-rc llvm-rc-14 REQUIRED)
 find_program(CMAKE_AR NAMES llvm-lib llvm-lib-14 REQUIRED)
 find_program(CMAKE_MT NAMES llvm-mt llvm-mt-14 REQUIRED)
+# The artifact check reads PE with binutils' objdump.
+find_program(CMAKE_OBJDUMP NAMES objdump REQUIRED)
 set(VESK_LIBCXX_INCLUDE /usr/lib/llvm-14/include/c++/v1 CACHE PATH "libc++'s headers")
 set(CMAKE_CXX_FLAGS_INIT "/external:I ${VESK_LIBCXX_INCLUDE}")
 # Nothing can be linked against a C runtime: the compiler checks build

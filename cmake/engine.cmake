@@ -4,20 +4,6 @@
 # release (scripts/fetch-sources downloads it).
 include_guard(GLOBAL)
 
-set(VESK_SOURCES_DIR "${PROJECT_SOURCE_DIR}/build/sources" CACHE PATH
-  "Debian source packages for the libraries cross builds make themselves")
-
-# The source package of `name` in VESK_SOURCES_DIR, in out_var.
-function(vesk_source_package out_var name)
-  file(GLOB dsc "${VESK_SOURCES_DIR}/${name}_*.dsc")
-  list(LENGTH dsc count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "Debian's ${name} source package is not in ${VESK_SOURCES_DIR} "
-      "(found ${count}): run scripts/deps, which downloads it")
-  endif()
-  set(${out_var} "${dsc}" PARENT_SCOPE)
-endfunction()
-
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit>=2.1)
@@ -25,7 +11,8 @@ if(NOT CMAKE_CROSSCOMPILING)
   return()
 endif()
 
-vesk_source_package(_vesk_luajit_dsc luajit)
+include("${CMAKE_CURRENT_LIST_DIR}/source-packages.cmake")
+vesk_unpack_source_package(_vesk_luajit_dir luajit)
 # LuaJIT's makefile builds a code generator that runs on this machine, of
 # the target's width, and the library with the target's compiler.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -38,11 +25,9 @@ if(WIN32)
 else()
   set(_vesk_luajit_make "CC=gcc -m32" "${_vesk_host_cc}")
 endif()
-set(_vesk_luajit_dir "${CMAKE_BINARY_DIR}/luajit")
 add_custom_command(OUTPUT "${_vesk_luajit_dir}/src/libluajit.a"
-  COMMAND "${PROJECT_SOURCE_DIR}/cmake/build-luajit" "${_vesk_luajit_dsc}" "${_vesk_luajit_dir}"
-    ${_vesk_luajit_make}
-  DEPENDS "${_vesk_luajit_dsc}" "${PROJECT_SOURCE_DIR}/cmake/build-luajit"
+  COMMAND "${PROJECT_SOURCE_DIR}/cmake/build-luajit" "${_vesk_luajit_dir}" ${_vesk_luajit_make}
+  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/build-luajit"
   COMMENT "Building LuaJIT for ${VESK_PLATFORM} from Debian's source package"
   VERBATIM)
 add_custom_target(vesk_luajit_build DEPENDS "${_vesk_luajit_dir}/src/libluajit.a")

@@ -22,16 +22,8 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory("${VESK_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
 
-include("${CMAKE_CURRENT_LIST_DIR}/engine.cmake")
-vesk_source_package(_vesk_benchmark_dsc benchmark)
-set(_vesk_benchmark_source "${CMAKE_BINARY_DIR}/benchmark-source")
-if(NOT EXISTS "${_vesk_benchmark_source}/CMakeLists.txt")
-  execute_process(COMMAND dpkg-source -x "${_vesk_benchmark_dsc}" "${_vesk_benchmark_source}"
-    RESULT_VARIABLE _vesk_status OUTPUT_QUIET ERROR_VARIABLE _vesk_error)
-  if(NOT _vesk_status EQUAL 0)
-    message(FATAL_ERROR "cannot unpack ${_vesk_benchmark_dsc}: ${_vesk_error}")
-  endif()
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/source-packages.cmake")
+vesk_unpack_source_package(_vesk_benchmark_source benchmark)
 foreach(option BENCHMARK_ENABLE_TESTING BENCHMARK_ENABLE_INSTALL BENCHMARK_ENABLE_WERROR
     BENCHMARK_ENABLE_GTEST_TESTS BENCHMARK_INSTALL_DOCS)
   set(${option} OFF CACHE BOOL "" FORCE)

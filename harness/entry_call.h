@@ -5,7 +5,6 @@
 #include <lua.hpp>
 
 #include "host_state.h"
-#include "state_record.h"
 
 // What an entry did.
 struct EntryCall {
@@ -28,8 +27,7 @@ inline EntryCall callEntry(HostState& host, const ModuleLibrary& library, bool o
         auto* c = static_cast<Context*>(lua_touserdata(thread, 1));
         lua_pop(thread, 1);
         const int before = lua_gettop(thread);
-        StateRecord record(thread, &c->host->base());
-        c->host->base().bind(thread);
+        StateRecord record = c->host->enter(thread);
         c->out.result =
             c->opening ? c->library->open(record.get()) : c->library->close(record.get());
         c->out.pushed = lua_gettop(thread) - before;

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "native_function.h"
-#include "state_record.h"
 
 namespace {
 
@@ -99,8 +98,7 @@ int HostState::callEntry(lua_State* thread, const ModuleLibrary& library, bool o
       [](lua_State* inner) {
         const auto* c = static_cast<const Call*>(lua_touserdata(inner, 1));
         lua_pop(inner, 1);
-        StateRecord record(inner, &c->host->base_);
-        c->host->base_.bind(inner);
+        StateRecord record = c->host->enter(inner);
         if (c->opening) {
           c->library->open(record.get());
         } else {

@@ -12,6 +12,7 @@
 #include "lua_base.h"
 #include "module_library.h"
 #include "module_search.h"
+#include "state_record.h"
 
 class HostState {
  public:
@@ -26,7 +27,12 @@ class HostState {
   ~HostState();
 
   lua_State* lua() const { return thread_; }
-  LuaBase& base() { return base_; }
+  // Binds the interface to thread and makes the state record a module's
+  // entry is handed there, as the loader does before it calls one.
+  StateRecord enter(lua_State* thread) {
+    base_.bind(thread);
+    return StateRecord(thread, &base_);
+  }
   const ModuleSearch& search() const { return search_; }
 
   // Calls gmod13_close of every module opened in this state, the last opened

@@ -4,6 +4,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "utf8_path.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -11,28 +13,13 @@
 namespace {
 
 #ifdef _WIN32
-std::wstring wideFromUtf8(const std::string& text) {
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
-std::string utf8FromWide(const wchar_t* text, int length) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
-  return utf8;
-}
-
 // The system's text for code, with the file it is about in place of %1.
 std::string systemMessage(DWORD code, const std::string& path) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string message = length == 0 ? "" : utf8FromWide(text, static_cast<int>(length));
+  std::string message = length == 0 ? "" : utf8FromPath(std::wstring(text, length));
   LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
     message.pop_back();
@@ -62,7 +49,7 @@ std::wstring extendedPath(const std::wstring& path, DWORD& error) {
 
 void* openLibrary(const std::string& path, std::string& error) {
   DWORD code = 0;
-  const std::wstring full = extendedPath(wideFromUtf8(path), code);
+  const std::wstring full = extendedPath(pathFromUtf8(path).wstring(), code);
   if (full.empty()) {
     error = systemMessage(code, path);
     return nullptr;

@@ -1,9 +1,10 @@
 // Where require looks for a module's library, and which names it accepts.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "utf8_path.h"
 
 // Where a module's library is found: folder, realm prefix and platform tag.
 struct ModuleSearch {
@@ -26,8 +27,3 @@ std::string_view platformTag();
 // Whether name can only ever resolve to a file directly inside the bin
 // folder: no path separators, no "..", no NUL, no drive letters.
 bool isPlainModuleName(std::string_view name);
-
-// File names cross the host as UTF-8; these convert to and from the
-// platform's own form (UTF-16 on Windows).
-std::filesystem::path pathFromUtf8(std::string_view text);
-std::string utf8FromPath(const std::filesystem::path& path);

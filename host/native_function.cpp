@@ -21,12 +21,10 @@ struct NativeFunction {
 // Every call of a module function goes through here, so finding the function
 // must cost next to nothing: each entry of a fixed table has an engine-side
 // function of its own that knows its index at compile time, and reads the
-// table directly.
-constexpr std::size_t kDirectEntries = kDirectNativeFunctions;
-
-// Written under gEntriesLock; an entry is read only by calls of the function
-// it holds, which cannot start before it is written nor outlive its state.
-NativeFunction gEntries[kDirectEntries];
+// table directly. Written under gEntriesLock; an entry is read only by calls
+// of the function it holds, which cannot start before it is written nor
+// outlive its state.
+NativeFunction gEntries[kDirectNativeFunctions];
 std::mutex gEntriesLock;
 
 // Calls the module's function with a state record for the calling thread.
@@ -45,8 +43,8 @@ constexpr std::array<lua_CFunction, sizeof...(N)> directCalls(std::index_sequenc
   return {&callDirect<N>...};
 }
 
-constexpr std::array<lua_CFunction, kDirectEntries> kDirectCalls =
-    directCalls(std::make_index_sequence<kDirectEntries>());
+constexpr std::array<lua_CFunction, kDirectNativeFunctions> kDirectCalls =
+    directCalls(std::make_index_sequence<kDirectNativeFunctions>());
 
 int callThroughUpvalue(lua_State* thread) {
   return call(*static_cast<const NativeFunction*>(lua_touserdata(thread, lua_upvalueindex(1))),
@@ -57,7 +55,7 @@ int callThroughUpvalue(lua_State* thread) {
 int directEntryFor(CFunc function, LuaBase* base) {
   std::lock_guard<std::mutex> lock(gEntriesLock);
   int free = -1;
-  for (std::size_t i = 0; i < kDirectEntries; ++i) {
+  for (std::size_t i = 0; i < kDirectNativeFunctions; ++i) {
     NativeFunction& entry = gEntries[i];
     if (entry.function == function && entry.base == base) return static_cast<int>(i);
     if (free < 0 && entry.function == nullptr) free = static_cast<int>(i);

@@ -1,11 +1,11 @@
 // How the engine's call of a module's native function reaches it.
 #pragma once
 
+#include <cstddef>
+
 #include <lua.hpp>
 
 #include "lua_interface.h"
-
-#include <cstddef>
 
 class LuaBase;
 
