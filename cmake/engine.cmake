@@ -1,18 +1,13 @@
 # The engine the stand-in host runs on, LuaJIT 2.1, as the target vesk_engine:
-# Debian's library where the build is for this machine itself, otherwise
-# built here, for the target, from Debian's source package of the same
-# release (scripts/fetch-sources downloads it).
+# built here, for the target, from Debian's source package of the release
+# installed on this machine (scripts/fetch-sources downloads it), with
+# luajit-luabase.patch applied: the engine's per-thread record gains the
+# game's private bytes and the interface pointer after its own fields, so
+# that the record a module is handed is the engine's thread itself.
 include_guard(GLOBAL)
 
-if(NOT CMAKE_CROSSCOMPILING)
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit>=2.1)
-  add_library(vesk_engine ALIAS PkgConfig::LUAJIT)
-  return()
-endif()
-
 include("${CMAKE_CURRENT_LIST_DIR}/source-packages.cmake")
-vesk_unpack_source_package(_vesk_luajit_dir luajit)
+vesk_unpack_source_package(_vesk_luajit_dir luajit PATCH "${CMAKE_CURRENT_LIST_DIR}/luajit-luabase.patch")
 # LuaJIT's makefile builds a code generator that runs on this machine, of
 # the target's width, and the library with the target's compiler.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -22,8 +17,10 @@ else()
 endif()
 if(WIN32)
   set(_vesk_luajit_make "CROSS=${_vesk_triple}-" TARGET_SYS=Windows "${_vesk_host_cc}")
-else()
+elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(_vesk_luajit_make "CC=gcc -m32" "${_vesk_host_cc}")
+else()
+  set(_vesk_luajit_make "CC=gcc" "${_vesk_host_cc}")
 endif()
 add_custom_command(OUTPUT "${_vesk_luajit_dir}/src/libluajit.a"
   COMMAND "${PROJECT_SOURCE_DIR}/cmake/build-luajit" "${_vesk_luajit_dir}" ${_vesk_luajit_make}
@@ -32,10 +29,13 @@ add_custom_command(OUTPUT "${_vesk_luajit_dir}/src/libluajit.a"
   VERBATIM)
 add_custom_target(vesk_luajit_build DEPENDS "${_vesk_luajit_dir}/src/libluajit.a")
 add_library(vesk_engine INTERFACE)
-target_include_directories(vesk_engine INTERFACE "${_vesk_luajit_dir}/src")
+target_include_directories(vesk_engine SYSTEM INTERFACE "${_vesk_luajit_dir}/src")
 target_link_libraries(vesk_engine INTERFACE "${_vesk_luajit_dir}/src/libluajit.a")
 if(NOT WIN32)
   target_link_libraries(vesk_engine INTERFACE m ${CMAKE_DL_LIBS})
 endif()
 # Whatever links the engine waits for its build.
 add_dependencies(vesk_engine vesk_luajit_build)
+# The engine's own headers, for the build-time check that its record puts
+# luabase where include/ does.
+set(VESK_ENGINE_SOURCE_DIR "${_vesk_luajit_dir}/src")

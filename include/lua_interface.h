@@ -9,6 +9,7 @@
 #include <cstddef>
 
 // The engine's vector types; only references to them cross the interface.
+// math_types.h defines them for modules that do not bring the engine's own.
 class QAngle;
 class Vector;
 
@@ -59,6 +60,70 @@ enum {
   SPECIAL_ENV = 1,   // the environment of the running native function
   SPECIAL_REG = 2,   // the registry
 };
+
+// The game's type ids, as GetType, IsType, CheckType and the typed values
+// use them; scripts see them as the globals of the same names. 0 to 8 are
+// the engine's own types in its own numbering.
+enum Type : int {
+  TYPE_NONE = -1,  // an empty stack position
+  TYPE_NIL,
+  TYPE_BOOL,
+  TYPE_LIGHTUSERDATA,
+  TYPE_NUMBER,
+  TYPE_STRING,
+  TYPE_TABLE,
+  TYPE_FUNCTION,
+  TYPE_USERDATA,
+  TYPE_THREAD,
+  TYPE_ENTITY,
+  TYPE_VECTOR,
+  TYPE_ANGLE,
+  TYPE_PHYSOBJ,
+  TYPE_SAVE,
+  TYPE_RESTORE,
+  TYPE_DAMAGEINFO,
+  TYPE_EFFECTDATA,
+  TYPE_MOVEDATA,
+  TYPE_RECIPIENTFILTER,
+  TYPE_USERCMD,
+  TYPE_SCRIPTEDVEHICLE,
+  TYPE_MATERIAL,
+  TYPE_PANEL,
+  TYPE_PARTICLE,
+  TYPE_PARTICLEEMITTER,
+  TYPE_TEXTURE,
+  TYPE_USERMSG,
+  TYPE_CONVAR,
+  TYPE_IMESH,
+  TYPE_MATRIX,
+  TYPE_SOUND,
+  TYPE_PIXELVISHANDLE,
+  TYPE_DLIGHT,
+  TYPE_VIDEO,
+  TYPE_FILE,
+  TYPE_LOCOMOTION,
+  TYPE_PATH,
+  TYPE_NAVAREA,
+  TYPE_SOUNDHANDLE,
+  TYPE_NAVLADDER,
+  TYPE_PARTICLESYSTEM,
+  TYPE_PROJECTEDTEXTURE,
+  TYPE_PHYSCOLLIDE,
+  TYPE_SURFACEINFO,
+  TYPE_COUNT,  // the first id past the game's own: module-made types start here
+};
+
+// The start of the block of every typed value (a Vector, an Angle, a value
+// of a module's own type): a full userdata whose block begins with this.
+// Modules read and write both fields directly; GetType reads `type` of any
+// full userdata whose block is at least this large.
+struct TypedValue {
+  void* data;          // the object; often just past this header
+  unsigned char type;  // its type id, 255 at most
+};
+
+static_assert(offsetof(TypedValue, type) == sizeof(void*),
+              "the type byte follows the data pointer directly");
 
 // The host's Lua stack operations, one virtual slot each, in slot order; the
 // number before each is its slot, the index of its pointer in the table.
