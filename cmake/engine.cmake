@@ -7,7 +7,8 @@
 include_guard(GLOBAL)
 
 include("${CMAKE_CURRENT_LIST_DIR}/source-packages.cmake")
-vesk_unpack_source_package(_vesk_luajit_dir luajit PATCH "${CMAKE_CURRENT_LIST_DIR}/luajit-luabase.patch")
+set(VESK_ENGINE_BUILD_ROOT "${PROJECT_SOURCE_DIR}/build/engine" CACHE PATH
+  "Where the engine is built, once for all build trees of the same target")
 # LuaJIT's makefile builds a code generator that runs on this machine, of
 # the target's width, and the library with the target's compiler.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -22,6 +23,14 @@ elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(_vesk_luajit_make "CC=gcc" "${_vesk_host_cc}")
 endif()
+# The engine is the same whatever the tree's build type or sanitizers: one
+# build per target and way of making it, shared by the trees.
+string(SHA256 _vesk_luajit_key "${_vesk_luajit_make}")
+file(SHA256 "${PROJECT_SOURCE_DIR}/cmake/build-luajit" _vesk_luajit_script)
+string(SUBSTRING "${_vesk_luajit_key}${_vesk_luajit_script}" 0 8 _vesk_luajit_key)
+vesk_unpack_source_package(_vesk_luajit_dir luajit
+  PATCH "${CMAKE_CURRENT_LIST_DIR}/luajit-luabase.patch"
+  INTO "${VESK_ENGINE_BUILD_ROOT}/${VESK_PLATFORM}-${_vesk_luajit_key}")
 add_custom_command(OUTPUT "${_vesk_luajit_dir}/src/libluajit.a"
   COMMAND "${PROJECT_SOURCE_DIR}/cmake/build-luajit" "${_vesk_luajit_dir}" ${_vesk_luajit_make}
   DEPENDS "${PROJECT_SOURCE_DIR}/cmake/build-luajit"
