@@ -24,27 +24,31 @@ else()
   set(_vesk_luajit_make "CC=gcc" "${_vesk_host_cc}")
 endif()
 # The engine is the same whatever the tree's build type or sanitizers: one
-# build per target and way of making it, shared by the trees.
+# build per target and way of making it, shared by the trees. It is built
+# while the first of them is configured, with all processors and nothing
+# else running beside it.
 string(SHA256 _vesk_luajit_key "${_vesk_luajit_make}")
 file(SHA256 "${PROJECT_SOURCE_DIR}/cmake/build-luajit" _vesk_luajit_script)
 string(SUBSTRING "${_vesk_luajit_key}${_vesk_luajit_script}" 0 8 _vesk_luajit_key)
 vesk_unpack_source_package(_vesk_luajit_dir luajit
   PATCH "${CMAKE_CURRENT_LIST_DIR}/luajit-luabase.patch"
   INTO "${VESK_ENGINE_BUILD_ROOT}/${VESK_PLATFORM}-${_vesk_luajit_key}")
-add_custom_command(OUTPUT "${_vesk_luajit_dir}/src/libluajit.a"
-  COMMAND "${PROJECT_SOURCE_DIR}/cmake/build-luajit" "${_vesk_luajit_dir}" ${_vesk_luajit_make}
-  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/build-luajit"
-  COMMENT "Building LuaJIT for ${VESK_PLATFORM} from Debian's source package"
-  VERBATIM)
-add_custom_target(vesk_luajit_build DEPENDS "${_vesk_luajit_dir}/src/libluajit.a")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/build-luajit")
+if(NOT EXISTS "${_vesk_luajit_dir}.built")
+  message(STATUS "Building LuaJIT for ${VESK_PLATFORM} from Debian's source package")
+  execute_process(
+    COMMAND "${PROJECT_SOURCE_DIR}/cmake/build-luajit" "${_vesk_luajit_dir}" ${_vesk_luajit_make}
+    RESULT_VARIABLE _vesk_status)
+  if(NOT _vesk_status EQUAL 0)
+    message(FATAL_ERROR "building LuaJIT failed; its log: ${_vesk_luajit_dir}.log")
+  endif()
+endif()
 add_library(vesk_engine INTERFACE)
 target_include_directories(vesk_engine SYSTEM INTERFACE "${_vesk_luajit_dir}/src")
 target_link_libraries(vesk_engine INTERFACE "${_vesk_luajit_dir}/src/libluajit.a")
 if(NOT WIN32)
   target_link_libraries(vesk_engine INTERFACE m ${CMAKE_DL_LIBS})
 endif()
-# Whatever links the engine waits for its build.
-add_dependencies(vesk_engine vesk_luajit_build)
 # The engine's own headers, for the build-time check that its record puts
 # luabase where include/ does.
 set(VESK_ENGINE_SOURCE_DIR "${_vesk_luajit_dir}/src")
