@@ -45,15 +45,33 @@ struct AngleValue {
   QAngle angle;
 };
 
-// A typed value made with the engine's API, as a module may make one itself.
+// A typed value made with the engine's API, as a module may make one itself,
+// its metatable kept as a reference in the registry, as the host keeps it.
 template <class Value>
-Value* pushTyped(lua_State* thread, unsigned char type, const char* metaName) {
+Value* pushTyped(lua_State* thread, unsigned char type, int metatable) {
   auto* value = static_cast<Value*>(lua_newuserdata(thread, sizeof(Value)));
   value->header.data = &value->header + 1;
   value->header.type = type;
-  lua_getfield(thread, LUA_REGISTRYINDEX, metaName);
+  lua_rawgeti(thread, LUA_REGISTRYINDEX, metatable);
   lua_setmetatable(thread, -2);
   return value;
+}
+
+// The host's own reference to the metatable under name, so that both sides
+// read the same slot of the registry.
+int referenceTo(lua_State* thread, const char* name) {
+  lua_getfield(thread, LUA_REGISTRYINDEX, name);
+  const int refs = static_cast<int>(lua_objlen(thread, LUA_REGISTRYINDEX));
+  for (int ref = 1; ref <= refs; ++ref) {
+    lua_rawgeti(thread, LUA_REGISTRYINDEX, ref);
+    const bool same = lua_rawequal(thread, -1, -2) != 0;
+    lua_pop(thread, 1);
+    if (same) {
+      lua_pop(thread, 1);
+      return ref;
+    }
+  }
+  return luaL_ref(thread, LUA_REGISTRYINDEX);
 }
 
 void* typedData(lua_State* thread, int stackPos) {
@@ -64,24 +82,39 @@ constexpr Vector kSomeVector{1, 2, 3};
 constexpr QAngle kSomeAngle{4, 5, 6};
 constexpr char kMessage[] = "raised on purpose";
 
+// The C functions that raise have one shape on both sides: one call, then
+// return 0, so that the unwinder runs the same frame description through
+// them. Where the call sits in a frame changes what the unwinder does there
+// by hundreds of instructions: the engine's two calls for ThrowError go into
+// a function of their own, which, as the host's ThrowError does, leaves by
+// jumping into lua_error and so is no frame when the error is raised.
+[[gnu::noinline]] void pushAndRaise(lua_State* thread, const char* message) {
+  lua_pushstring(thread, message);
+  lua_error(thread);
+}
+
 int throwThroughInterface(lua_State* thread) {
   thread->luabase->ThrowError(kMessage);
   return 0;
 }
 int throwThroughEngine(lua_State* thread) {
-  lua_pushstring(thread, kMessage);
-  return lua_error(thread);
+  pushAndRaise(thread, kMessage);
+  return 0;
 }
 int argErrorThroughInterface(lua_State* thread) {
   thread->luabase->ArgError(1, kMessage);
   return 0;
 }
-int argErrorThroughEngine(lua_State* thread) { return luaL_argerror(thread, 1, kMessage); }
+int argErrorThroughEngine(lua_State* thread) {
+  luaL_argerror(thread, 1, kMessage);
+  return 0;
+}
 
-void callRaising(lua_State* thread, lua_CFunction raiser) {
-  lua_pushcfunction(thread, raiser);
-  lua_pcall(thread, 0, 0, 0);
-  lua_pop(thread, 1);
+template <lua_CFunction Raiser>
+void callRaising(const Loop& loop, long) {
+  lua_pushcfunction(loop.thread, Raiser);
+  lua_pcall(loop.thread, 0, 0, 0);
+  lua_pop(loop.thread, 1);
 }
 
 // Run after the count: the loop would count an error raised for another
@@ -127,7 +160,9 @@ constexpr char kPushValue[] = "lua_pushinteger before";
 
 }  // namespace
 
-void* pushFixture(lua_State* thread) {
+void pushFixture(lua_State* thread, Loop& loop) {
+  loop.vectorMeta = referenceTo(thread, "Vector");
+  loop.angleMeta = referenceTo(thread, "Angle");
   lua_createtable(thread, 1, 1);
   lua_pushinteger(thread, 1);
   lua_rawseti(thread, -2, 1);
@@ -139,13 +174,13 @@ void* pushFixture(lua_State* thread) {
   lua_pushcfunction(thread, returnArguments);
   lua_pushstring(thread, "text");
   lua_pushnumber(thread, 42);
-  VectorValue* vector = pushTyped<VectorValue>(thread, Lua::TYPE_VECTOR, "Vector");
+  VectorValue* vector = pushTyped<VectorValue>(thread, Lua::TYPE_VECTOR, loop.vectorMeta);
   vector->vector = kSomeVector;
-  pushTyped<AngleValue>(thread, Lua::TYPE_ANGLE, "Angle")->angle = kSomeAngle;
+  pushTyped<AngleValue>(thread, Lua::TYPE_ANGLE, loop.angleMeta)->angle = kSomeAngle;
   lua_pushboolean(thread, 1);
   lua_pushnil(thread);
   lua_pushnil(thread);
-  return vector->header.data;
+  loop.vectorData = vector->header.data;
 }
 
 // clang-format off
@@ -228,19 +263,16 @@ const Operation kOperations[55] = {
       keep(lua_newuserdata(l.thread, 32)); lua_pop(l.thread, 1); }>}},
   {"ThrowError", "lua_pushstring, lua_error",
    kRaise, 20, true,
-   {repeat<[](const Loop& l, long) { callRaising(l.thread, throwThroughInterface); }>,
-    nullptr, checkRaisedOnPurpose<throwThroughInterface>},
-   {repeat<[](const Loop& l, long) { callRaising(l.thread, throwThroughEngine); }>,
-    nullptr, checkRaisedOnPurpose<throwThroughEngine>}},
+   {repeat<callRaising<throwThroughInterface>>, nullptr, checkRaisedOnPurpose<throwThroughInterface>},
+   {repeat<callRaising<throwThroughEngine>>, nullptr, checkRaisedOnPurpose<throwThroughEngine>}},
   {"CheckType", "luaL_checktype", "", 20, false,
    {repeat<[](const Loop& l, long) { l.lua->CheckType(kNumber, Lua::TYPE_NUMBER); }>},
    {repeat<[](const Loop& l, long) { luaL_checktype(l.thread, kNumber, LUA_TNUMBER); }>}},
   {"ArgError", "luaL_argerror",
    kRaise, 20, true,
-   {repeat<[](const Loop& l, long) { callRaising(l.thread, argErrorThroughInterface); }>,
-    nullptr, checkRaisedOnPurpose<argErrorThroughInterface>},
-   {repeat<[](const Loop& l, long) { callRaising(l.thread, argErrorThroughEngine); }>,
-    nullptr, checkRaisedOnPurpose<argErrorThroughEngine>}},
+   {repeat<callRaising<argErrorThroughInterface>>, nullptr,
+    checkRaisedOnPurpose<argErrorThroughInterface>},
+   {repeat<callRaising<argErrorThroughEngine>>, nullptr, checkRaisedOnPurpose<argErrorThroughEngine>}},
   {"RawGet", "lua_rawget", "lua_pushinteger before, lua_pop 1", 20, false,
    {repeat<[](const Loop& l, long) {
       lua_pushinteger(l.thread, 1); l.lua->RawGet(kTable); lua_pop(l.thread, 1); }>},
@@ -351,17 +383,17 @@ const Operation kOperations[55] = {
   {"GetVector", "lua_touserdata, the header's data", "", 20, false,
    {repeat<[](const Loop& l, long) { keep(&l.lua->GetVector(kVector)); }>},
    {repeat<[](const Loop& l, long) { keep(typedData(l.thread, kVector)); }>}},
-  {"PushAngle", "lua_newuserdata, header and copy, registry's Angle, lua_setmetatable", kPop, 20,
+  {"PushAngle", "lua_newuserdata, header and copy, lua_rawgeti of the metatable, lua_setmetatable", kPop, 20,
    false,
    {repeat<[](const Loop& l, long) { l.lua->PushAngle(kSomeAngle); lua_pop(l.thread, 1); }>},
    {repeat<[](const Loop& l, long) {
-      pushTyped<AngleValue>(l.thread, Lua::TYPE_ANGLE, "Angle")->angle = kSomeAngle;
+      pushTyped<AngleValue>(l.thread, Lua::TYPE_ANGLE, l.angleMeta)->angle = kSomeAngle;
       lua_pop(l.thread, 1); }>}},
-  {"PushVector", "lua_newuserdata, header and copy, registry's Vector, lua_setmetatable", kPop, 20,
+  {"PushVector", "lua_newuserdata, header and copy, lua_rawgeti of the metatable, lua_setmetatable", kPop, 20,
    false,
    {repeat<[](const Loop& l, long) { l.lua->PushVector(kSomeVector); lua_pop(l.thread, 1); }>},
    {repeat<[](const Loop& l, long) {
-      pushTyped<VectorValue>(l.thread, Lua::TYPE_VECTOR, "Vector")->vector = kSomeVector;
+      pushTyped<VectorValue>(l.thread, Lua::TYPE_VECTOR, l.vectorMeta)->vector = kSomeVector;
       lua_pop(l.thread, 1); }>}},
   {"SetState", "nothing: the loop alone", "", 20, false,
    {repeat<[](const Loop& l, long) { l.lua->SetState(l.thread); }>},
@@ -372,19 +404,19 @@ const Operation kOperations[55] = {
    {repeat<[](const Loop& l, long) {
       luaL_newmetatable(l.thread, "Vector"); lua_getfield(l.thread, -1, "MetaID");
       keep(lua_tointeger(l.thread, -1)); lua_pop(l.thread, 2); }>}},
-  {"PushMetaTable", "lua_getfield of the name on the registry", kPop, 20, false,
+  {"PushMetaTable", "lua_rawgeti of a reference to it", kPop, 20, false,
    {repeat<[](const Loop& l, long) {
       keep(l.lua->PushMetaTable(Lua::TYPE_VECTOR)); lua_pop(l.thread, 1); }>},
    {repeat<[](const Loop& l, long) {
-      lua_getfield(l.thread, LUA_REGISTRYINDEX, "Vector"); lua_pop(l.thread, 1); }>}},
-  {"PushUserType", "lua_newuserdata of the header, filled, registry's Vector, lua_setmetatable",
+      lua_rawgeti(l.thread, LUA_REGISTRYINDEX, l.vectorMeta); lua_pop(l.thread, 1); }>}},
+  {"PushUserType", "lua_newuserdata of the header, filled, lua_rawgeti of the metatable, lua_setmetatable",
    kPop, 20, false,
    {repeat<[](const Loop& l, long) {
       l.lua->PushUserType(l.vectorData, Lua::TYPE_VECTOR); lua_pop(l.thread, 1); }>},
    {repeat<[](const Loop& l, long) {
       auto* header = static_cast<TypedValue*>(lua_newuserdata(l.thread, sizeof(TypedValue)));
       header->data = l.vectorData; header->type = Lua::TYPE_VECTOR;
-      lua_getfield(l.thread, LUA_REGISTRYINDEX, "Vector"); lua_setmetatable(l.thread, -2);
+      lua_rawgeti(l.thread, LUA_REGISTRYINDEX, l.vectorMeta); lua_setmetatable(l.thread, -2);
       lua_pop(l.thread, 1); }>}},
   {"SetUserType", "lua_touserdata, the header's data written", "", 20, false,
    {repeat<[](const Loop& l, long) { l.lua->SetUserType(kVector, l.vectorData); }>},

@@ -12,7 +12,11 @@ struct Loop {
   GarrysMod::Lua::ILuaBase* lua;
   lua_State* thread;
   int* refs;
-  void* vectorData;  // the data pointer of the Vector value in the fixture
+  // Made by pushFixture: the Vector value's data pointer, and registry
+  // references to the Vector and Angle metatables.
+  void* vectorData;
+  int vectorMeta;
+  int angleMeta;
 };
 
 using LoopFunction = void (*)(const Loop& loop, long iterations);
@@ -42,5 +46,5 @@ extern const Operation kOperations[55];
 // Pushes the values the loops work on onto an empty stack (position 1 a
 // table with a metatable, 2 that metatable, 3 a C function, 4 a string, 5 a
 // number, 6 a Vector value, 7 an Angle value, 8 true, 9 and 10 nil) and
-// returns the Vector value's data pointer.
-void* pushFixture(lua_State* thread);
+// fills in what loop keeps of them.
+void pushFixture(lua_State* thread, Loop& loop);

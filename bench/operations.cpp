@@ -1,12 +1,16 @@
-// Runs each interface operation's loops, through the interface and through
-// the engine's API, each side in a fresh state of the stand-in host and in
-// two lengths. Under callgrind (bench/operations runs it so) each loop's
-// instructions become a profile of their own, "OPERATION SIDE ITERATIONS";
-// everything around the loops stays out of them. Prints one line per
-// operation for the table: name, engine API, what each iteration also does,
-// goal, iterations of the shorter loop, tab-separated.
+// Runs an interface operation's loops, through the interface or through the
+// engine's API, in a fresh state of the stand-in host, in two lengths. Under
+// callgrind (bench/operations runs it so, one process per operation and
+// side, so that no loop inherits another's traces in the allocator or the
+// unwinder) each loop's instructions become a profile of their own,
+// "OPERATION SIDE ITERATIONS"; everything around the loops stays out of them.
+// `list` prints the table's lines instead: name, engine API, what each
+// iteration also does, goal, iterations of the shorter loop, tab-separated.
+// With no arguments it runs every loop, to show that all of them do.
 //
-// usage: operation_loops [OPERATION...]
+// usage: operation_loops list
+//        operation_loops OPERATION interface|engine
+//        operation_loops
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -23,7 +27,6 @@ constexpr long kIterations = 10000;
 constexpr long kRaisingIterations = 200;
 
 struct Run {
-  HostState* host;
   const Operation* operation;
   const Side* side;
   const char* sideName;
@@ -36,10 +39,15 @@ struct Run {
 int countLoops(lua_State* thread) {
   const auto* run = static_cast<const Run*>(lua_touserdata(thread, 1));
   lua_pop(thread, 1);
-  StateRecord record = run->host->enter(thread);
-  thread->luabase = record.get()->luabase;
-  const Loop loop{thread->luabase, thread, run->refs, pushFixture(thread)};
+  // The interface as a module reads it from the thread it is called on.
+  Loop loop{thread->luabase, thread, run->refs, nullptr, LUA_NOREF, LUA_NOREF};
+  pushFixture(thread, loop);
   const int top = lua_gettop(thread);
+  // What happens once only (the unwinder's first look at the program, the
+  // first string of its kind) must not fall into the shorter loop.
+  if (run->side->before != nullptr) run->side->before(loop, 1);
+  run->side->loop(loop, 1);
+  if (run->side->after != nullptr) run->side->after(loop, 1);
   for (const long iterations : {run->iterations, 2 * run->iterations}) {
     char label[128];
     std::snprintf(label, sizeof label, "%s %s %ld", run->operation->name, run->sideName,
@@ -63,7 +71,7 @@ bool count(const Operation& operation, const Side& side, const char* sideName, l
   // Left running, the collector would step at other points in each loop.
   lua_gc(thread, LUA_GCSTOP, 0);
   std::vector<int> refs(2 * iterations);
-  Run run{&host, &operation, &side, sideName, iterations, refs.data()};
+  Run run{&operation, &side, sideName, iterations, refs.data()};
   if (lua_cpcall(thread, countLoops, &run) != 0) {
     std::fprintf(stderr, "operation_loops: %s through the %s: %s\n", operation.name, sideName,
                  lua_tostring(thread, -1));
@@ -72,26 +80,46 @@ bool count(const Operation& operation, const Side& side, const char* sideName, l
   return true;
 }
 
-bool asked(const char* name, int argc, char** argv) {
-  if (argc == 1) return true;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], name) == 0) return true;
+const Operation* find(const char* name) {
+  for (const Operation& operation : kOperations) {
+    if (std::strcmp(operation.name, name) == 0) return &operation;
   }
-  return false;
+  return nullptr;
+}
+
+long iterationsOf(const Operation& operation) {
+  return operation.raises ? kRaisingIterations : kIterations;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool ok = true;
-  for (const Operation& operation : kOperations) {
-    if (!asked(operation.name, argc, argv)) continue;
-    const long iterations = operation.raises ? kRaisingIterations : kIterations;
-    std::printf("%s\t%s\t%s\t%d\t%ld\n", operation.name, operation.engine, operation.partner,
-                operation.goal, iterations);
-    std::fflush(stdout);
-    ok = count(operation, operation.throughInterface, "interface", iterations) && ok;
-    ok = count(operation, operation.throughEngine, "engine", iterations) && ok;
+  if (argc == 2 && std::strcmp(argv[1], "list") == 0) {
+    for (const Operation& operation : kOperations) {
+      std::printf("%s\t%s\t%s\t%d\t%ld\n", operation.name, operation.engine, operation.partner,
+                  operation.goal, iterationsOf(operation));
+    }
+    return 0;
   }
-  return ok ? 0 : 1;
+  if (argc == 1) {
+    bool ok = true;
+    for (const Operation& operation : kOperations) {
+      ok = count(operation, operation.throughInterface, "interface", iterationsOf(operation)) && ok;
+      ok = count(operation, operation.throughEngine, "engine", iterationsOf(operation)) && ok;
+    }
+    return ok ? 0 : 1;
+  }
+  const Operation* operation = argc == 3 ? find(argv[1]) : nullptr;
+  const bool interface = argc == 3 && std::strcmp(argv[2], "interface") == 0;
+  if (operation == nullptr || (!interface && std::strcmp(argv[2], "engine") != 0)) {
+    std::fprintf(stderr,
+                 "usage: operation_loops list\n"
+                 "       operation_loops OPERATION interface|engine\n"
+                 "       operation_loops\n");
+    return 2;
+  }
+  return count(*operation, interface ? operation->throughInterface : operation->throughEngine,
+               argv[2], iterationsOf(*operation))
+             ? 0
+             : 1;
 }
