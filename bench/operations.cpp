@@ -1,9 +1,9 @@
 // Runs an interface operation's loops, through the interface or through the
-// engine's API, in a fresh state of the stand-in host, in two lengths. Under
+// engine's API, in fresh states of the stand-in host, in two lengths. Under
 // callgrind (bench/operations runs it so, one process per operation and
 // side, so that no loop inherits another's traces in the allocator or the
 // unwinder) each loop's instructions become a profile of their own,
-// "OPERATION SIDE ITERATIONS"; everything around the loops stays out of them.
+// "OPERATION SIDE STATE ITERATIONS"; everything around the loops stays out of them.
 // `list` prints the table's lines instead: name, engine API, what each
 // iteration also does, goal, iterations of the shorter loop, tab-separated.
 // With no arguments it runs every loop, to show that all of them do.
@@ -23,6 +23,10 @@
 namespace {
 
 constexpr long kIterations = 10000;
+// The engine seeds its string hash afresh in every state, so where a key
+// lands in a table, and how long a look-up takes, differs from one state to
+// the next: every loop is counted in this many states.
+constexpr int kStates = 5;
 // Each raises an error, some 30 000 instructions.
 constexpr long kRaisingIterations = 200;
 
@@ -30,6 +34,7 @@ struct Run {
   const Operation* operation;
   const Side* side;
   const char* sideName;
+  int state;
   long iterations;
   int* refs;
 };
@@ -50,8 +55,8 @@ int countLoops(lua_State* thread) {
   if (run->side->after != nullptr) run->side->after(loop, 1);
   for (const long iterations : {run->iterations, 2 * run->iterations}) {
     char label[128];
-    std::snprintf(label, sizeof label, "%s %s %ld", run->operation->name, run->sideName,
-                  iterations);
+    std::snprintf(label, sizeof label, "%s %s %d %ld", run->operation->name, run->sideName,
+                  run->state, iterations);
     if (run->side->before != nullptr) run->side->before(loop, iterations);
     CALLGRIND_ZERO_STATS;
     run->side->loop(loop, iterations);
@@ -65,17 +70,20 @@ int countLoops(lua_State* thread) {
   return 0;
 }
 
+// Counts side's loops in kStates fresh states.
 bool count(const Operation& operation, const Side& side, const char* sideName, long iterations) {
-  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
-  lua_State* thread = host.lua();
-  // Left running, the collector would step at other points in each loop.
-  lua_gc(thread, LUA_GCSTOP, 0);
-  std::vector<int> refs(2 * iterations);
-  Run run{&operation, &side, sideName, iterations, refs.data()};
-  if (lua_cpcall(thread, countLoops, &run) != 0) {
-    std::fprintf(stderr, "operation_loops: %s through the %s: %s\n", operation.name, sideName,
-                 lua_tostring(thread, -1));
-    return false;
+  for (int state = 0; state < kStates; ++state) {
+    HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
+    lua_State* thread = host.lua();
+    // Left running, the collector would step at other points in each loop.
+    lua_gc(thread, LUA_GCSTOP, 0);
+    std::vector<int> refs(2 * iterations);
+    Run run{&operation, &side, sideName, state, iterations, refs.data()};
+    if (lua_cpcall(thread, countLoops, &run) != 0) {
+      std::fprintf(stderr, "operation_loops: %s through the %s: %s\n", operation.name, sideName,
+                   lua_tostring(thread, -1));
+      return false;
+    }
   }
   return true;
 }
