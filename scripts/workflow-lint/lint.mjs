@@ -16,14 +16,14 @@ const allowed = (await readFile(listFile, "utf8"))
   .filter((line) => line !== "" && !line.startsWith("#"));
 
 // The labels of each runs-on line: one label, or a list in brackets.
-function runnerLabels(text, file) {
+function runnerLabels(text) {
   const found = [];
   text.split("\n").forEach((line, index) => {
     const match = /^(\s*)runs-on:\s*(.*?)\s*(#.*)?$/.exec(line);
     if (!match) return;
     const column = match[1].length + 1;
     for (const label of match[2].replace(/^\[|\]$/g, "").split(",")) {
-      found.push({ file, line: index + 1, column, label: label.trim().replace(/^["']|["']$/g, "") });
+      found.push({ line: index + 1, column, label: label.trim().replace(/^["']|["']$/g, "") });
     }
   });
   return found;
@@ -43,7 +43,7 @@ for (const file of files) {
     if (result.kind === "runner-label" && /^label "[^"]*" is unknown/.test(result.message)) continue;
     report(result.file, result.line, result.column, result.message, result.kind);
   }
-  for (const { line, column, label } of runnerLabels(text, file)) {
+  for (const { line, column, label } of runnerLabels(text)) {
     if (label === "" || label.includes("${{")) {
       report(file, line, column, "runs-on the list cannot be checked against: name the labels on its line", "runner-list");
     } else if (!allowed.includes(label)) {
