@@ -180,14 +180,14 @@ int OnPass(lua_State* state) {
 
 // route:Advance(distance): moves the traveller on, at most to the end, and
 // returns where it is now. The callback may change the route as it goes:
-// every step looks at the route afresh.
+// every step looks at the route afresh, points it adds are walked on.
 int Advance(lua_State* state) {
   ILuaBase* lua = bind(state);
   Route* route = checkRoute(lua, 1);
   const double step = lua->CheckNumber(2);
   if (!(step >= 0)) lua->ArgError(2, "the distance must be 0 or more");
   if (route->waypoints.empty()) lua->ThrowError("Advance: the Route has no points");
-  const double target = std::min(route->travelled + step, length(*route));
+  const double target = route->travelled + step;
   for (;;) {
     const std::vector<Waypoint>& w = route->waypoints;
     auto next = std::upper_bound(w.begin(), w.end(), route->travelled,
@@ -202,7 +202,7 @@ int Advance(lua_State* state) {
       route = checkRoute(lua, 1);
     }
   }
-  route->travelled = std::max(route->travelled, target);
+  route->travelled = std::max(route->travelled, std::min(target, length(*route)));
   lua->PushVector(positionAt(*route, route->travelled));
   return 1;
 }

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <exception>
 
-#include <lua.hpp>
 #include <math_types.h>
+#include <lua.hpp>
 
 #include "host_state.h"
 
