@@ -22,6 +22,8 @@ elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(_vesk_luajit_make "CC=gcc" "${_vesk_host_cc}")
 endif()
+# Debian's makefile builds with -g: no build folder in the debug information.
+list(APPEND _vesk_luajit_make "TARGET_CFLAGS=-ffile-prefix-map=${_vesk_luajit_dir}=luajit")
 add_custom_command(OUTPUT "${_vesk_luajit_dir}/src/libluajit.a"
   COMMAND "${PROJECT_SOURCE_DIR}/cmake/build-luajit" "${_vesk_luajit_dir}" ${_vesk_luajit_make}
   DEPENDS "${PROJECT_SOURCE_DIR}/cmake/build-luajit"
