@@ -9,7 +9,7 @@ mkdir "$copy/scripts"
 cp "$1/scripts/package" "$copy/scripts/"
 cp "$1/CMakeLists.txt" "$copy/"
 status=0
-SOURCE_DATE_EPOCH= GIT_CEILING_DIRECTORIES=$copy "$copy/scripts/package" >"$copy/out" 2>&1 || status=$?
+SOURCE_DATE_EPOCH='' GIT_CEILING_DIRECTORIES=$copy "$copy/scripts/package" >"$copy/out" 2>&1 || status=$?
 if [ "$status" -ne 1 ] || ! grep -q 'SOURCE_DATE_EPOCH is empty' "$copy/out" ||
   ! grep -q 'not a git checkout' "$copy/out"; then
   echo "FAIL: scripts/package outside a git checkout exited $status, saying:" >&2
