@@ -241,9 +241,15 @@ TEST_F(LuahostTest, StandardInputAndThePromptThroughAPipe) {
   }
 }
 
-#ifndef _WIN32
 // Output that cannot be written is a failure, whenever it is found out.
 TEST_F(LuahostTest, LostOutputIsAnError) {
+  // Under Wine, the Unix device is there for Windows programs too, on the
+  // drive of the Unix root.
+  const fs::path device = fs::path(VESK_LUAHOST).root_name() / "/dev/full";
+  std::ofstream probe(device);
+  if (!probe.is_open() || !(probe << 'x').flush().fail()) {
+    GTEST_SKIP() << "no device that is always full here";
+  }
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -256,14 +262,13 @@ TEST_F(LuahostTest, LostOutputIsAnError) {
       {"the help text lost", {"--help"}},
   };
   ProgramStreams full;
-  full.output = "/dev/full";
+  full.output = device;
   for (const Case& c : cases) {
     const ProgramRun run = runProgram(VESK_LUAHOST, c.args, {}, full);
     EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
     expectStream(run.err, "luahost: cannot write standard output", c.what);
   }
 }
-#endif
 
 #ifdef __linux__
 // The library that gives the prompt its line editing, as this process loads
