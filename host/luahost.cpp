@@ -668,7 +668,15 @@ int main() {
     return 2;
   }
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(utf8FromPath(fs::path(wide[i])));
+  for (int i = 0; i < argc; ++i) {
+    try {
+      args.push_back(utf8FromPath(fs::path(wide[i])));
+    } catch (const std::exception&) {
+      // A lone surrogate, which the system allows and no UTF-8 text holds.
+      std::fprintf(stderr, "luahost: argument %d is not valid UTF-16\n", i);
+      return 2;
+    }
+  }
   LocalFree(wide);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

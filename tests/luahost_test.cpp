@@ -106,6 +106,7 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
        1,
        "",
        "error opening module 'failfirst' from file '"},
+      {"a folder as the script", {scripts.path().string()}, 1, "", "luahost: cannot "},
       {"a first line starting with # is skipped, line numbers stay",
        {writeScript("#!/usr/bin/env luahost\nerror('here')")},
        1,
@@ -366,6 +367,25 @@ TEST_F(LuahostTest, NonAsciiNamesForTheScriptAndTheBinFolder) {
   expectStream(run.out, "1\n", "standard output");
   expectStream(run.err, "", "standard error");
 }
+
+#ifdef _WIN32
+// An argument no UTF-8 text can hold (a lone surrogate, which the system
+// allows in a command line) is a usage error, not a crash.
+TEST_F(LuahostTest, AnArgumentThatIsNotUtf16IsAUsageError) {
+  std::wstring line = L"\"" + fs::path(VESK_LUAHOST).wstring() + L"\" -e x=1 a\xD800z";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(status, 2u);
+}
+#endif
 
 // A library in the working folder under a module's name is not opened.
 TEST_F(LuahostTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {
