@@ -281,6 +281,14 @@ std::string lineEditorFile() {
   return fs::canonical(map->l_name).string();
 }
 
+#ifdef __SANITIZE_THREAD__
+// ThreadSanitizer's runtime holds a signal back until the program next calls
+// into the C library, which the engine's loop alone never does.
+constexpr char kSpinning[] = "while true do io.write('') end";
+#else
+constexpr char kSpinning[] = "while true do end";
+#endif
+
 // The prompt on a terminal, with the line editor and, the library hidden,
 // without it: continuation lines, a value, an error, Ctrl-C out of a loop,
 // end of input.
@@ -338,7 +346,7 @@ TEST_F(LuahostTest, ThePromptOnATerminal) {
       EXPECT_TRUE(session.waitFor("20")) << session.output();
       EXPECT_TRUE(session.waitFor("> ")) << session.output();
     }
-    session.send("print('spin' .. 'ning') while true do end\r");
+    session.send("print('spin' .. 'ning') " + std::string(kSpinning) + "\r");
     EXPECT_TRUE(session.waitFor("spinning")) << session.output();
     session.send("\x03");
     EXPECT_TRUE(session.waitFor("interrupted!")) << session.output();
