@@ -98,8 +98,13 @@ inline ProgramRun runProgram(const std::filesystem::path& program,
     // The pipe holds all of the input: writing it cannot wait for the program.
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     CloseHandle(files[0]);
-    CreatePipe(&files[0], &inputEnd, &inherit, static_cast<DWORD>(streams.input->size() + 4096));
-    SetHandleInformation(inputEnd, HANDLE_FLAG_INHERIT, 0);
+    if (CreatePipe(&files[0], &inputEnd, &inherit,
+                   static_cast<DWORD>(streams.input->size() + 4096))) {
+      SetHandleInformation(inputEnd, HANDLE_FLAG_INHERIT, 0);
+    } else {
+      files[0] = INVALID_HANDLE_VALUE;  // the program then reads nothing, and the test sees it
+      inputEnd = nullptr;
+    }
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
