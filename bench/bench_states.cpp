@@ -7,7 +7,6 @@
 
 #include "call_loops.h"
 #include "engine_floor.h"
-#include "entry_call.h"
 
 namespace {
 
@@ -129,8 +128,8 @@ ModuleBench::ModuleBench()
 
 void ModuleBench::openAndClose(long times) {
   for (long i = 0; i < times; ++i) {
-    if (callEntry(host_, *library_, true).status != 0 ||
-        callEntry(host_, *library_, false).status != 0) {
+    if (host_.callEntry(host_.lua(), *library_, true).status != 0 ||
+        host_.callEntry(host_.lua(), *library_, false).status != 0) {
       throw std::runtime_error("an entry raised an error");
     }
   }

@@ -2,12 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <new>
 #include <string>
 #include <system_error>
 #include <utility>
-
-#include "native_function.h"
 
 namespace {
 
@@ -17,23 +16,49 @@ std::string errorText(lua_State* thread) {
   return std::string("(error object is a ") + luaL_typename(thread, -1) + " value)";
 }
 
+// Room for the text of a C++ exception caught in a function the engine
+// called, kept until the C++ scope has ended and the Lua error can be raised.
+struct Failure {
+  char text[512] = "";
+  void set(const char* what, const std::exception& error) {
+    std::snprintf(text, sizeof text, "%s: %s", what, error.what());
+  }
+  bool failed() const { return text[0] != '\0'; }
+};
+
 }  // namespace
 
 HostState::HostState(ModuleSearch search)
-    : search_(anchoredSearch(std::move(search))),
-      thread_(lua_newstate(allocate, this)),
-      base_(thread_) {
-  if (thread_ == nullptr) throw std::bad_alloc();
-  luaL_openlibs(thread_);
-  installSearcher();
+    : search_(anchoredSearch(std::move(search))), thread_(newState(this)), base_(thread_) {
+  if (lua_cpcall(thread_, setUp, this) != 0) {
+    lua_close(thread_);
+    throw std::bad_alloc();
+  }
 }
 
 HostState::~HostState() {
-  for (const std::string& error : closeModules()) std::fprintf(stderr, "%s\n", error.c_str());
+  closeModules();
   lua_close(thread_);
-  releaseNativeFunctions(&base_);
   // Only now nothing in the engine can reach the libraries' code any more.
   modules_.clear();
+}
+
+lua_State* HostState::newState(HostState* self) {
+  lua_State* thread = lua_newstate(allocate, self);
+  if (thread == nullptr) throw std::bad_alloc();
+  return thread;
+}
+
+// The standard libraries, the game's types and script functions over them,
+// and require as the game has it; in protected mode, where running out of
+// memory is an error and not the end of the process.
+int HostState::setUp(lua_State* thread) {
+  auto* host = static_cast<HostState*>(lua_touserdata(thread, 1));
+  lua_pop(thread, 1);
+  luaL_openlibs(thread);
+  host->base_.makeGameTypes();
+  host->installSearcher();
+  return 0;
 }
 
 std::vector<std::string> HostState::closeModules() {
@@ -42,7 +67,7 @@ std::vector<std::string> HostState::closeModules() {
     LoadedModule& module = modules_[openOrder_.back()];
     openOrder_.pop_back();
     module.opened = false;
-    if (callEntry(thread_, *module.library, false) != 0) {
+    if (callEntry(thread_, *module.library, false).status != 0) {
       errors.push_back("error closing module '" + module.name + "' from file '" +
                        module.library->path() + "':\n\t" + errorText(thread_));
       lua_pop(thread_, 1);
@@ -85,28 +110,28 @@ HostState::LoadedModule* HostState::findLoaded(const std::string& path) {
   return nullptr;
 }
 
-// An entry of a module, called in protected mode on thread. On an error
-// returns the engine's status with the error value on top of the stack.
-int HostState::callEntry(lua_State* thread, const ModuleLibrary& library, bool opening) {
+EntryCall HostState::callEntry(lua_State* thread, const ModuleLibrary& library, bool opening) {
   struct Call {
     HostState* host;
     const ModuleLibrary* library;
     bool opening;
-  } call{this, &library, opening};
-  return lua_cpcall(
+    EntryCall out;
+  } call{this, &library, opening, {0, -1, -1, false}};
+  call.out.status = lua_cpcall(
       thread,
       [](lua_State* inner) {
-        const auto* c = static_cast<const Call*>(lua_touserdata(inner, 1));
+        auto* c = static_cast<Call*>(lua_touserdata(inner, 1));
         lua_pop(inner, 1);
-        StateRecord record = c->host->enter(inner);
-        if (c->opening) {
-          c->library->open(record.get());
-        } else {
-          c->library->close(record.get());
-        }
+        const int before = lua_gettop(inner);
+        // The record a module is handed is the engine's thread itself.
+        c->host->base_.bind(inner);
+        c->out.result = c->opening ? c->library->open(inner) : c->library->close(inner);
+        c->out.pushed = lua_gettop(inner) - before;
+        c->out.topIsGlobals = lua_rawequal(inner, -1, LUA_GLOBALSINDEX) != 0;
         return 0;
       },
       &call);
+  return call.out;
 }
 
 // package.loaders entry: finds REALM_NAME_PLATFORM.dll in the bin folder and
@@ -122,36 +147,49 @@ int HostState::searchModule(lua_State* thread) {
                       "'..' or NUL, modules load only from '%s'",
                       name, host->search_.binDir.c_str());
   }
-
-  bool failed = false;
-  {
-    const std::string path = host->search_.pathFor(std::string_view(name, length));
-    LoadedModule* module = host->findLoaded(path);
-    std::error_code ignored;
-    if (module == nullptr && !std::filesystem::exists(pathFromUtf8(path), ignored)) {
-      lua_pushfstring(thread, "\n\tno file '%s'", path.c_str());
-      return 1;
-    }
-    if (module == nullptr) {
-      std::string error;
-      std::unique_ptr<ModuleLibrary> library = ModuleLibrary::load(path, error);
-      if (library == nullptr) {
-        lua_pushfstring(thread, "error loading module '%s' from file '%s':\n\t%s", name,
-                        path.c_str(), error.c_str());
-        failed = true;
-      } else {
-        host->modules_.push_back({std::string(name, length), std::move(library)});
-        module = &host->modules_.back();
-      }
-    }
-    if (!failed) {
-      lua_pushlightuserdata(thread, host);
-      lua_pushinteger(thread, static_cast<lua_Integer>(module - host->modules_.data()));
-      lua_pushcclosure(thread, openModule, 2);
-    }
+  // File names are UTF-8 on every platform; no library can have this name.
+  if (!isUtf8(std::string_view(name, length))) {
+    lua_pushliteral(thread, "\n\tno module library: the name is not valid UTF-8");
+    return 1;
+  }
+  Failure failure;
+  int results = 0;
+  try {
+    results = host->findModule(thread, name, length);
+  } catch (const std::exception& error) {
+    failure.set("error loading module", error);
   }
   // Raised only once no C++ object of this frame is alive any more.
-  if (failed) return lua_error(thread);
+  if (failure.failed()) return luaL_error(thread, "%s", failure.text);
+  if (results < 0) return lua_error(thread);
+  return results;
+}
+
+// Pushes the loader of the module's library, or require's "not found" text,
+// and returns 1; or pushes the reason the library cannot be used and
+// returns -1.
+int HostState::findModule(lua_State* thread, const char* name, std::size_t length) {
+  const std::string path = search_.pathFor(std::string_view(name, length));
+  LoadedModule* module = findLoaded(path);
+  std::error_code ignored;
+  if (module == nullptr && !std::filesystem::exists(pathFromUtf8(path), ignored)) {
+    lua_pushfstring(thread, "\n\tno file '%s'", path.c_str());
+    return 1;
+  }
+  if (module == nullptr) {
+    std::string error;
+    std::unique_ptr<ModuleLibrary> library = ModuleLibrary::load(path, error);
+    if (library == nullptr) {
+      lua_pushfstring(thread, "error loading module '%s' from file '%s':\n\t%s", name, path.c_str(),
+                      error.c_str());
+      return -1;
+    }
+    modules_.push_back({std::string(name, length), std::move(library)});
+    module = &modules_.back();
+  }
+  lua_pushlightuserdata(thread, this);
+  lua_pushinteger(thread, static_cast<lua_Integer>(module - modules_.data()));
+  lua_pushcclosure(thread, openModule, 2);
   return 1;
 }
 
@@ -162,23 +200,33 @@ int HostState::openModule(lua_State* thread) {
   auto* host = static_cast<HostState*>(lua_touserdata(thread, lua_upvalueindex(1)));
   const auto index = static_cast<std::size_t>(lua_tointeger(thread, lua_upvalueindex(2)));
   if (host->modules_[index].opened) return 0;
-  if (host->callEntry(thread, *host->modules_[index].library, true) != 0) {
-    {
-      // Open may have required other modules: look the module up again.
-      const LoadedModule& module = host->modules_[index];
-      const std::string error = "error opening module '" + module.name + "' from file '" +
-                                module.library->path() + "':\n\t" + errorText(thread);
-      // require marks a module it is loading; without this, the next require
-      // would report a loop instead of trying again.
-      lua_getfield(thread, LUA_REGISTRYINDEX, "_LOADED");
-      lua_pushnil(thread);
-      lua_setfield(thread, -2, module.name.c_str());
-      lua_pushlstring(thread, error.data(), error.size());
+  if (host->callEntry(thread, *host->modules_[index].library, true).status == 0) {
+    host->modules_[index].opened = true;
+    Failure failure;
+    try {
+      host->openOrder_.push_back(index);
+    } catch (const std::exception& error) {
+      failure.set("error opening module", error);
     }
-    // Raised only once no C++ object of this frame is alive any more.
-    return lua_error(thread);
+    if (failure.failed()) return luaL_error(thread, "%s", failure.text);
+    return 0;
   }
-  host->modules_[index].opened = true;
-  host->openOrder_.push_back(index);
-  return 0;
+  Failure failure;
+  try {
+    // Open may have required other modules: look the module up again.
+    const LoadedModule& module = host->modules_[index];
+    const std::string error = "error opening module '" + module.name + "' from file '" +
+                              module.library->path() + "':\n\t" + errorText(thread);
+    // require marks a module it is loading; without this, the next require
+    // would report a loop instead of trying again.
+    lua_getfield(thread, LUA_REGISTRYINDEX, "_LOADED");
+    lua_pushnil(thread);
+    lua_setfield(thread, -2, module.name.c_str());
+    lua_pushlstring(thread, error.data(), error.size());
+  } catch (const std::exception& error) {
+    failure.set("error opening module", error);
+  }
+  if (failure.failed()) return luaL_error(thread, "%s", failure.text);
+  // Raised only once no C++ object of this frame is alive any more.
+  return lua_error(thread);
 }

@@ -12,7 +12,14 @@
 #include "lua_base.h"
 #include "module_library.h"
 #include "module_search.h"
-#include "state_record.h"
+
+// How an entry of a module went.
+struct EntryCall {
+  int status;         // the engine's status for the call: 0 unless it raised an error
+  int result;         // what the entry returned
+  int pushed;         // values on the stack after the entry, less before
+  bool topIsGlobals;  // whether the top value afterwards is the globals table
+};
 
 class HostState {
  public:
@@ -22,18 +29,19 @@ class HostState {
   explicit HostState(ModuleSearch search);
   HostState(const HostState&) = delete;
   HostState& operator=(const HostState&) = delete;
-  // Closes the modules still open, writing their errors to standard error,
-  // then the state, then unloads the libraries.
+  // Closes the modules still open (call closeModules first to hear of
+  // their errors), then the state, then unloads the libraries.
   ~HostState();
 
+  // The state's main thread; its record carries the interface.
   lua_State* lua() const { return thread_; }
-  // Binds the interface to thread and makes the state record a module's
-  // entry is handed there, as the loader does before it calls one.
-  StateRecord enter(lua_State* thread) {
-    base_.bind(thread);
-    return StateRecord(thread, &base_);
-  }
   const ModuleSearch& search() const { return search_; }
+
+  // Calls gmod13_open or gmod13_close of library on thread, a thread of this
+  // state, in protected mode, the interface bound to thread, as require and
+  // closeModules do. On an error the error value is left on top of thread's
+  // stack.
+  EntryCall callEntry(lua_State* thread, const ModuleLibrary& library, bool opening);
 
   // Calls gmod13_close of every module opened in this state, the last opened
   // first, each in protected mode so that one that raises an error does not
@@ -51,9 +59,11 @@ class HostState {
   };
 
   static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
+  static lua_State* newState(HostState* self);
+  static int setUp(lua_State* thread);
   static int searchModule(lua_State* thread);
   static int openModule(lua_State* thread);
-  int callEntry(lua_State* thread, const ModuleLibrary& library, bool opening);
+  int findModule(lua_State* thread, const char* name, std::size_t length);
 
   void installSearcher();
   LoadedModule* findLoaded(const std::string& path);

@@ -239,6 +239,20 @@ TEST(LoaderTest, AVeryLongNameIsNotFound) {
   EXPECT_EQ(runLua(host.lua(), "require('vesk') return select('#', TestFunction(1, 2))"), "1");
 }
 
+// File names are UTF-8: a name that is not can name no library, on any
+// platform, and asking for one leaves the host as it was.
+TEST(LoaderTest, ANameThatIsNotUtf8IsNotFound) {
+  BinFolder bin;
+  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  for (const char* name : {"\\255", "a\\192\\175", "\\237\\160\\128", "\\244\\144\\128\\128"}) {
+    const std::string error = runLua(host.lua(), std::string("require('") + name + "')");
+    EXPECT_NE(error.find("not found"), std::string::npos) << error;
+    EXPECT_NE(error.find("no module library: the name is not valid UTF-8"), std::string::npos)
+        << error;
+  }
+  EXPECT_EQ(runLua(host.lua(), "require('vesk') return select('#', TestFunction(1, 2))"), "1");
+}
+
 TEST(LoaderTest, RequireFromACoroutineOpensTheModule) {
   BinFolder bin;
   HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "entry_call.h"
 #include "host_state.h"
 #include "lua_run.h"
 
@@ -20,8 +19,9 @@ class RegistrationTest : public ::testing::Test {
   }
 
   EntryCall call(bool opening) {
-    const EntryCall entry = callEntry(host, *library, opening);
+    const EntryCall entry = host.callEntry(L, *library, opening);
     EXPECT_EQ(entry.status, 0) << (opening ? "gmod13_open" : "gmod13_close") << " raised an error";
+    if (entry.status != 0) lua_pop(L, 1);
     return entry;
   }
   EntryCall open() { return call(true); }

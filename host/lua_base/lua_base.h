@@ -1,20 +1,39 @@
 // The host interface over the Lua engine: one LuaBase per Lua state.
+//
+// The operations live by what they work on, as the engine's own API groups
+// its functions: stack.cpp, tables.cpp, calls.cpp, values.cpp,
+// references.cpp, types.cpp and math_types.cpp. Each does what the game does
+// where a module uses it correctly; where the game would crash or corrupt
+// the state, it raises a Lua error whose message starts with its name.
 #pragma once
+
+#include <vector>
 
 #include <lua.hpp>
 
 #include "lua_interface.h"
 
-// Serves a module's stack operations on the engine thread it is bound to.
-// Only the operations a module of this project calls are provided; every
-// other one raises a Lua error that names it.
 class LuaBase final : public GarrysMod::Lua::ILuaBase {
  public:
-  explicit LuaBase(lua_State* thread) : thread_(thread) {}
+  // Serves the state whose main thread is thread: makes its record carry
+  // this interface; every thread the engine makes from it inherits it.
+  explicit LuaBase(lua_State* thread);
+
+  // Makes the game's types that exist from the start, Vector and Angle, and
+  // the script functions over types. Once, in protected mode, after the
+  // standard libraries are open (it replaces their type()).
+  void makeGameTypes();
 
   // Binds the operations to an engine thread, as the host does before it
   // calls a module's entry.
   void bind(lua_State* thread) { thread_ = thread; }
+
+  // The name of a type id as GetTypeName gives it; never NULL.
+  const char* typeName(int type) const;
+  // The type id of the value at stackPos as GetType gives it.
+  static int typeOf(lua_State* thread, int stackPos);
+  // Pushes the metatable of type on thread, if it has one.
+  bool pushTypeMetaTable(lua_State* thread, int type) const;
 
   int Top() override;
   void Push(int stackPos) override;
@@ -66,12 +85,42 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   const Vector& GetVector(int stackPos) override;
   void PushAngle(const QAngle& value) override;
   void PushVector(const Vector& value) override;
-  void SetState(lua_State* record) override;
+  void SetState(lua_State* state) override;
   int CreateMetaTable(const char* name) override;
   bool PushMetaTable(int type) override;
   void PushUserType(void* data, int type) override;
   void SetUserType(int stackPos, void* data) override;
 
  private:
+  // Makes the metatable of a new type: registry[name], with MetaName and
+  // MetaID, recorded under its id; leaves it pushed.
+  void makeTypeMetaTable(const char* operation, const char* name, int type);
+  // Pushes registry[name] and returns its MetaID, or pushes nothing and
+  // returns TYPE_NONE where there is no type metatable under name.
+  int pushNamedType(const char* name);
+  // The math types' metatables, their methods and the script functions
+  // that make them, once per state.
+  void makeMathTypes();
+  // The script side of types: FindMetaTable, the TYPE_ globals, and a
+  // type() that names typed values.
+  void makeTypeFunctions();
+
+  // Records that ref is held; false when there is no memory to.
+  bool hold(int ref) noexcept;
+  bool holds(int ref) const {
+    return ref >= 0 && static_cast<std::size_t>(ref) < held_.size() &&
+           held_[static_cast<std::size_t>(ref)];
+  }
+
+  static constexpr int kTypeIds = 256;  // a typed value's type byte
+
   lua_State* thread_;
+  // The next id CreateMetaTable hands out to a type of a module's own.
+  int nextTypeId_ = GarrysMod::Lua::TYPE_COUNT;
+  // Per type id: the registry reference of its metatable, LUA_NOREF for
+  // none, and its name, a string the registry keeps.
+  int metatables_[kTypeIds];
+  const char* names_[kTypeIds] = {};
+  // Which registry references ReferenceCreate handed out and nobody freed.
+  std::vector<bool> held_;
 };

@@ -1,0 +1,106 @@
+// Calls: pushing native functions, calling functions, raising errors, and
+// binding the interface to the thread a module is called on.
+#include "checks.h"
+#include "lua_base.h"
+
+using GarrysMod::Lua::CFunc;
+
+namespace {
+
+// What Call and PCall need: a function below args arguments.
+void needCall(lua_State* thread, const char* operation, int args, int results) {
+  if (args < 0) checks::raise(thread, "%s: %d arguments asked for", operation, args);
+  if (results < LUA_MULTRET) {
+    checks::raise(thread, "%s: %d results asked for (-1 keeps them all)", operation, results);
+  }
+  const int top = lua_gettop(thread);
+  if (top < args + 1) {
+    checks::raise(thread, "%s: a function and %d arguments needed, %d values on the stack",
+                  operation, args, top);
+  }
+}
+
+}  // namespace
+
+// The engine calls a module's function with the calling thread, whose record
+// carries this interface: the function pushed is the module's own.
+void LuaBase::PushCFunction(CFunc value) {
+  checks::needPointer(thread_, "PushCFunction", reinterpret_cast<const void*>(value), "function");
+  lua_pushcfunction(thread_, value);
+}
+
+void LuaBase::PushCClosure(CFunc value, int upvalues) {
+  checks::needPointer(thread_, "PushCClosure", reinterpret_cast<const void*>(value), "function");
+  // The engine keeps the count in a byte.
+  if (upvalues < 0 || upvalues > 255) {
+    checks::raise(thread_, "PushCClosure: %d upvalues asked for, 0 to 255 can be", upvalues);
+  }
+  checks::needValues(thread_, "PushCClosure", upvalues);
+  lua_pushcclosure(thread_, value, upvalues);
+}
+
+void LuaBase::Call(int args, int results) {
+  needCall(thread_, "Call", args, results);
+  lua_call(thread_, args, results);
+}
+
+int LuaBase::PCall(int args, int results, int errorFunc) {
+  needCall(thread_, "PCall", args, results);
+  if (errorFunc != 0) {
+    // The engine keeps the handler's place on the stack, below the function
+    // it calls; anywhere else it would be overwritten by the call.
+    if (checks::isPseudo(errorFunc)) {
+      checks::raise(thread_,
+                    "PCall: the error handler at %d is a pseudo-position, not on the stack",
+                    errorFunc);
+    }
+    const int below = lua_gettop(thread_) - args - 1;
+    const int handler = errorFunc > 0 ? errorFunc : lua_gettop(thread_) + errorFunc + 1;
+    if (handler < 1 || handler > below) {
+      checks::raise(thread_,
+                    "PCall: no error handler at %d: it must be below the function, at 1 to %d",
+                    errorFunc, below);
+    }
+  }
+  return lua_pcall(thread_, args, results, errorFunc);
+}
+
+void LuaBase::ThrowError(const char* message) {
+  checks::needPointer(thread_, "ThrowError", message, "message");
+  lua_pushstring(thread_, message);
+  lua_error(thread_);
+}
+
+void LuaBase::ArgError(int argNum, const char* message) {
+  checks::needPointer(thread_, "ArgError", message, "message");
+  luaL_argerror(thread_, argNum, message);
+}
+
+void LuaBase::PushSpecial(int which) {
+  switch (which) {
+    case GarrysMod::Lua::SPECIAL_GLOB:
+      lua_pushvalue(thread_, LUA_GLOBALSINDEX);
+      return;
+    case GarrysMod::Lua::SPECIAL_ENV:
+      lua_pushvalue(thread_, LUA_ENVIRONINDEX);
+      return;
+    case GarrysMod::Lua::SPECIAL_REG:
+      lua_pushvalue(thread_, LUA_REGISTRYINDEX);
+      return;
+    default:
+      checks::raise(thread_,
+                    "PushSpecial: no special value %d (0 globals, 1 environment, 2 registry)",
+                    which);
+  }
+}
+
+// Every engine thread of this state carries this interface in its record;
+// a record that carries another is not a thread of this state.
+void LuaBase::SetState(lua_State* state) {
+  if (state == nullptr || state->luabase != this) [[unlikely]] {
+    checks::raise(thread_, state == nullptr
+                               ? "SetState: the state is NULL"
+                               : "SetState: the state is not a thread of this interface's state");
+  }
+  thread_ = state;
+}

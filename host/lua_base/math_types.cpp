@@ -1,0 +1,242 @@
+// The math types, Vector and Angle: typed values of ids 10 and 11 whose data
+// points at three floats just past the header. Modules read and push them
+// through the interface; scripts make them with Vector() and Angle() and
+// use their fields and arithmetic, as the game's scripts do.
+#include <cstdio>
+#include <cstring>
+
+#include "checks.h"
+#include "lua_base.h"
+#include "math_types.h"
+
+using GarrysMod::Lua::TYPE_ANGLE;
+using GarrysMod::Lua::TYPE_VECTOR;
+using GarrysMod::Lua::TypedValue;
+
+namespace {
+
+struct MathKind {
+  const char* name;
+  char fields[3];  // the one-letter names of the three components
+};
+
+constexpr MathKind kindOf(int type) {
+  return type == TYPE_VECTOR ? MathKind{"Vector", {'x', 'y', 'z'}}
+                             : MathKind{"Angle", {'p', 'y', 'r'}};
+}
+
+// A value's block: the header, then the three floats its data points at.
+struct MathBlock {
+  TypedValue header;
+  float components[3];
+};
+
+bool isOfType(lua_State* thread, int stackPos, int type) {
+  return LuaBase::typeOf(thread, stackPos) == type;
+}
+
+// The components of the value at stackPos if it is of type, else NULL.
+float* componentsAt(lua_State* thread, int stackPos, int type) {
+  if (!isOfType(thread, stackPos, type)) return nullptr;
+  return static_cast<float*>(static_cast<TypedValue*>(lua_touserdata(thread, stackPos))->data);
+}
+
+void pushMath(lua_State* thread, int type, const float* components) {
+  auto* block = static_cast<MathBlock*>(lua_newuserdata(thread, sizeof(MathBlock)));
+  block->header.data = block->components;
+  block->header.type = static_cast<unsigned char>(type);
+  std::memcpy(block->components, components, sizeof block->components);
+  static_cast<const LuaBase*>(thread->luabase)->pushTypeMetaTable(thread, type);
+  lua_setmetatable(thread, -2);
+}
+
+// The value of type at stackPos, or an argument error naming what is there.
+template <int Type>
+float* checkMath(lua_State* thread, int stackPos) {
+  if (!isOfType(thread, stackPos, Type)) {
+    const char* actual =
+        static_cast<const LuaBase*>(thread->luabase)->typeName(LuaBase::typeOf(thread, stackPos));
+    luaL_argerror(thread, stackPos,
+                  lua_pushfstring(thread, "%s expected, got %s", kindOf(Type).name, actual));
+  }
+  float* components = componentsAt(thread, stackPos, Type);
+  // A module may make one by hand and leave its data pointer empty.
+  if (components == nullptr) {
+    luaL_argerror(
+        thread, stackPos,
+        lua_pushfstring(thread, "%s with no data (its data pointer is NULL)", kindOf(Type).name));
+  }
+  return components;
+}
+
+// Which component a key names: 0 to 2, or -1.
+template <int Type>
+int componentIndex(lua_State* thread, int stackPos) {
+  if (lua_type(thread, stackPos) == LUA_TNUMBER) {
+    const lua_Number n = lua_tonumber(thread, stackPos);
+    return n == 1 || n == 2 || n == 3 ? static_cast<int>(n) - 1 : -1;
+  }
+  std::size_t length = 0;
+  const char* key = lua_type(thread, stackPos) == LUA_TSTRING
+                        ? lua_tolstring(thread, stackPos, &length)
+                        : nullptr;
+  if (key == nullptr || length != 1) return -1;
+  const MathKind kind = kindOf(Type);
+  for (int i = 0; i < 3; ++i) {
+    if (key[0] == kind.fields[i]) return i;
+  }
+  return -1;
+}
+
+// Vector(x, y, z), Angle(p, y, r): missing components are 0.
+template <int Type>
+int make(lua_State* thread) {
+  const float components[3] = {static_cast<float>(luaL_optnumber(thread, 1, 0)),
+                               static_cast<float>(luaL_optnumber(thread, 2, 0)),
+                               static_cast<float>(luaL_optnumber(thread, 3, 0))};
+  pushMath(thread, Type, components);
+  return 1;
+}
+
+template <int Type>
+int isKind(lua_State* thread) {
+  lua_pushboolean(thread, isOfType(thread, 1, Type));
+  return 1;
+}
+
+// v.x, v[1], and then the metatable's own fields: its methods.
+template <int Type>
+int index(lua_State* thread) {
+  const float* components = checkMath<Type>(thread, 1);
+  const int i = componentIndex<Type>(thread, 2);
+  if (i >= 0) {
+    lua_pushnumber(thread, components[i]);
+    return 1;
+  }
+  lua_getmetatable(thread, 1);
+  lua_pushvalue(thread, 2);
+  lua_rawget(thread, -2);
+  return 1;
+}
+
+template <int Type>
+int newIndex(lua_State* thread) {
+  float* components = checkMath<Type>(thread, 1);
+  const int i = componentIndex<Type>(thread, 2);
+  if (i < 0) {
+    const MathKind kind = kindOf(Type);
+    const char* key =
+        lua_type(thread, 2) == LUA_TSTRING ? lua_tostring(thread, 2) : luaL_typename(thread, 2);
+    return luaL_error(thread, "cannot set field '%s' of a %s: it has %c, %c and %c", key, kind.name,
+                      kind.fields[0], kind.fields[1], kind.fields[2]);
+  }
+  components[i] = static_cast<float>(luaL_checknumber(thread, 3));
+  return 0;
+}
+
+template <int Type>
+int equal(lua_State* thread) {
+  const float* a = componentsAt(thread, 1, Type);
+  const float* b = componentsAt(thread, 2, Type);
+  lua_pushboolean(thread,
+                  a != nullptr && b != nullptr && a[0] == b[0] && a[1] == b[1] && a[2] == b[2]);
+  return 1;
+}
+
+template <int Type, int Sign>
+int addOrSubtract(lua_State* thread) {
+  const float* a = checkMath<Type>(thread, 1);
+  const float* b = checkMath<Type>(thread, 2);
+  const float sum[3] = {a[0] + Sign * b[0], a[1] + Sign * b[1], a[2] + Sign * b[2]};
+  pushMath(thread, Type, sum);
+  return 1;
+}
+
+// v * n and n * v.
+template <int Type>
+int multiply(lua_State* thread) {
+  const bool vectorFirst = isOfType(thread, 1, Type);
+  const float* v = checkMath<Type>(thread, vectorFirst ? 1 : 2);
+  const auto n = static_cast<float>(luaL_checknumber(thread, vectorFirst ? 2 : 1));
+  const float product[3] = {v[0] * n, v[1] * n, v[2] * n};
+  pushMath(thread, Type, product);
+  return 1;
+}
+
+template <int Type>
+int divide(lua_State* thread) {
+  const float* v = checkMath<Type>(thread, 1);
+  const auto n = static_cast<float>(luaL_checknumber(thread, 2));
+  const float quotient[3] = {v[0] / n, v[1] / n, v[2] / n};
+  pushMath(thread, Type, quotient);
+  return 1;
+}
+
+template <int Type>
+int negate(lua_State* thread) {
+  const float* v = checkMath<Type>(thread, 1);
+  const float negated[3] = {-v[0], -v[1], -v[2]};
+  pushMath(thread, Type, negated);
+  return 1;
+}
+
+template <int Type>
+int toString(lua_State* thread) {
+  const float* v = checkMath<Type>(thread, 1);
+  char text[160];
+  std::snprintf(text, sizeof text, "%f %f %f", static_cast<double>(v[0]), static_cast<double>(v[1]),
+                static_cast<double>(v[2]));
+  lua_pushstring(thread, text);
+  return 1;
+}
+
+template <int Type>
+void fillMathMetaTable(lua_State* thread) {
+  const luaL_Reg methods[] = {
+      {"__index", index<Type>},
+      {"__newindex", newIndex<Type>},
+      {"__eq", equal<Type>},
+      {"__add", addOrSubtract<Type, 1>},
+      {"__sub", addOrSubtract<Type, -1>},
+      {"__mul", multiply<Type>},
+      {"__div", divide<Type>},
+      {"__unm", negate<Type>},
+      {"__tostring", toString<Type>},
+      {nullptr, nullptr},
+  };
+  luaL_register(thread, nullptr, methods);
+}
+
+}  // namespace
+
+void LuaBase::makeMathTypes() {
+  makeTypeMetaTable("LuaBase", kindOf(TYPE_VECTOR).name, TYPE_VECTOR);
+  fillMathMetaTable<TYPE_VECTOR>(thread_);
+  makeTypeMetaTable("LuaBase", kindOf(TYPE_ANGLE).name, TYPE_ANGLE);
+  fillMathMetaTable<TYPE_ANGLE>(thread_);
+  lua_pop(thread_, 2);
+  lua_register(thread_, "Vector", make<TYPE_VECTOR>);
+  lua_register(thread_, "Angle", make<TYPE_ANGLE>);
+  lua_register(thread_, "isvector", isKind<TYPE_VECTOR>);
+  lua_register(thread_, "isangle", isKind<TYPE_ANGLE>);
+}
+
+const Vector& LuaBase::GetVector(int stackPos) {
+  checks::needReadable(thread_, "GetVector", stackPos);
+  return *reinterpret_cast<const Vector*>(checkMath<TYPE_VECTOR>(thread_, stackPos));
+}
+
+const QAngle& LuaBase::GetAngle(int stackPos) {
+  checks::needReadable(thread_, "GetAngle", stackPos);
+  return *reinterpret_cast<const QAngle*>(checkMath<TYPE_ANGLE>(thread_, stackPos));
+}
+
+void LuaBase::PushVector(const Vector& value) {
+  const float components[3] = {value.x, value.y, value.z};
+  pushMath(thread_, TYPE_VECTOR, components);
+}
+
+void LuaBase::PushAngle(const QAngle& value) {
+  const float components[3] = {value.pitch, value.yaw, value.roll};
+  pushMath(thread_, TYPE_ANGLE, components);
+}

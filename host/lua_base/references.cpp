@@ -1,0 +1,49 @@
+// References: values kept in the registry for a module, by number.
+#include <new>
+
+#include "checks.h"
+#include "lua_base.h"
+
+bool LuaBase::hold(int ref) noexcept {
+  const auto index = static_cast<std::size_t>(ref);
+  try {
+    if (index >= held_.size()) held_.resize(index * 2 + 16);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  held_[index] = true;
+  return true;
+}
+
+int LuaBase::ReferenceCreate() {
+  checks::needValues(thread_, "ReferenceCreate", 1);
+  const int ref = luaL_ref(thread_, LUA_REGISTRYINDEX);
+  if (ref >= 0 && !hold(ref)) {
+    luaL_unref(thread_, LUA_REGISTRYINDEX, ref);
+    checks::raise(thread_, "ReferenceCreate: not enough memory to keep the reference");
+  }
+  return ref;
+}
+
+// A reference freed twice would go back on the engine's free list twice and
+// be handed to two owners: only one that is held is freed.
+void LuaBase::ReferenceFree(int ref) {
+  if (ref == LUA_REFNIL || ref == LUA_NOREF) return;
+  if (!holds(ref)) {
+    checks::raise(thread_, "ReferenceFree: reference %d is not held (never made, or freed already)",
+                  ref);
+  }
+  held_[static_cast<std::size_t>(ref)] = false;
+  luaL_unref(thread_, LUA_REGISTRYINDEX, ref);
+}
+
+void LuaBase::ReferencePush(int ref) {
+  if (ref == LUA_REFNIL || ref == LUA_NOREF) {
+    lua_pushnil(thread_);
+    return;
+  }
+  if (!holds(ref)) {
+    checks::raise(thread_, "ReferencePush: reference %d is not held (never made, or freed)", ref);
+  }
+  lua_rawgeti(thread_, LUA_REGISTRYINDEX, ref);
+}

@@ -1,0 +1,66 @@
+// Tables: reading and storing fields, with and without metamethods,
+// traversal, metatables.
+#include "checks.h"
+#include "lua_base.h"
+
+void LuaBase::CreateTable() { lua_newtable(thread_); }
+
+void LuaBase::GetTable(int stackPos) {
+  checks::needValue(thread_, "GetTable", stackPos);
+  checks::needValues(thread_, "GetTable", 1);
+  lua_gettable(thread_, stackPos);
+}
+
+void LuaBase::GetField(int stackPos, const char* name) {
+  checks::needPointer(thread_, "GetField", name, "name");
+  checks::needValue(thread_, "GetField", stackPos);
+  lua_getfield(thread_, stackPos, name);
+}
+
+void LuaBase::SetField(int stackPos, const char* name) {
+  checks::needPointer(thread_, "SetField", name, "name");
+  checks::needValue(thread_, "SetField", stackPos);
+  checks::needValues(thread_, "SetField", 1);
+  lua_setfield(thread_, stackPos, name);
+}
+
+void LuaBase::SetTable(int stackPos) {
+  checks::needValue(thread_, "SetTable", stackPos);
+  checks::needValues(thread_, "SetTable", 2);
+  lua_settable(thread_, stackPos);
+}
+
+void LuaBase::RawGet(int stackPos) {
+  checks::needTable(thread_, "RawGet", stackPos);
+  checks::needValues(thread_, "RawGet", 1);
+  lua_rawget(thread_, stackPos);
+}
+
+void LuaBase::RawSet(int stackPos) {
+  checks::needTable(thread_, "RawSet", stackPos);
+  checks::needValues(thread_, "RawSet", 2);
+  lua_rawset(thread_, stackPos);
+}
+
+int LuaBase::Next(int stackPos) {
+  checks::needTable(thread_, "Next", stackPos);
+  checks::needValues(thread_, "Next", 1);
+  return lua_next(thread_, stackPos);
+}
+
+void LuaBase::SetMetaTable(int stackPos) {
+  checks::needValue(thread_, "SetMetaTable", stackPos);
+  checks::needValues(thread_, "SetMetaTable", 1);
+  const int type = lua_type(thread_, -1);
+  if (type != LUA_TTABLE && type != LUA_TNIL) {
+    checks::raise(thread_,
+                  "SetMetaTable: the metatable on top of the stack is a %s, not a table or nil",
+                  lua_typename(thread_, type));
+  }
+  lua_setmetatable(thread_, stackPos);
+}
+
+bool LuaBase::GetMetaTable(int stackPos) {
+  checks::needValue(thread_, "GetMetaTable", stackPos);
+  return lua_getmetatable(thread_, stackPos) != 0;
+}

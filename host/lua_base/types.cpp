@@ -1,0 +1,244 @@
+// Types: the game's type ids, typed values (a full userdata whose block
+// starts with a TypedValue header), and the registry of type metatables
+// shared by CreateMetaTable, CreateMetaTableType and PushMetaTable.
+#include <cctype>
+#include <cstring>
+#include <iterator>
+
+#include "checks.h"
+#include "lua_base.h"
+
+using GarrysMod::Lua::TYPE_COUNT;
+using GarrysMod::Lua::TYPE_ENTITY;
+using GarrysMod::Lua::TYPE_NONE;
+using GarrysMod::Lua::TYPE_THREAD;
+using GarrysMod::Lua::TypedValue;
+
+namespace {
+
+// The game's own types past the engine's, from TYPE_ENTITY on.
+constexpr const char* kGameTypeNames[] = {
+    "Entity",
+    "Vector",
+    "Angle",
+    "PhysObj",
+    "Save",
+    "Restore",
+    "DamageInfo",
+    "EffectData",
+    "MoveData",
+    "RecipientFilter",
+    "UserCmd",
+    "ScriptedVehicle",
+    "Material",
+    "Panel",
+    "Particle",
+    "ParticleEmitter",
+    "Texture",
+    "UserMsg",
+    "ConVar",
+    "IMesh",
+    "Matrix",
+    "Sound",
+    "PixelVisHandle",
+    "DLight",
+    "Video",
+    "File",
+    "Locomotion",
+    "Path",
+    "NavArea",
+    "SoundHandle",
+    "NavLadder",
+    "ParticleSystem",
+    "ProjectedTexture",
+    "PhysCollide",
+    "SurfaceInfo",
+};
+static_assert(std::size(kGameTypeNames) == TYPE_COUNT - TYPE_ENTITY);
+
+// The names of the TYPE_ globals scripts see, from TYPE_NONE on.
+constexpr const char* kEngineTypeConstants[] = {
+    "TYPE_NONE",   "TYPE_NIL",   "TYPE_BOOL",     "TYPE_LIGHTUSERDATA", "TYPE_NUMBER",
+    "TYPE_STRING", "TYPE_TABLE", "TYPE_FUNCTION", "TYPE_USERDATA",      "TYPE_THREAD",
+};
+static_assert(std::size(kEngineTypeConstants) == TYPE_THREAD - TYPE_NONE + 1);
+
+// The header of the typed value at stackPos, or NULL for any other value.
+TypedValue* typedValueAt(lua_State* thread, int stackPos) {
+  if (lua_type(thread, stackPos) != LUA_TUSERDATA) return nullptr;
+  if (lua_objlen(thread, stackPos) < sizeof(TypedValue)) return nullptr;
+  return static_cast<TypedValue*>(lua_touserdata(thread, stackPos));
+}
+
+// FindMetaTable(name): the type metatable registered under name, or nil.
+int findMetaTable(lua_State* thread) {
+  lua_getfield(thread, LUA_REGISTRYINDEX, luaL_checkstring(thread, 1));
+  if (!lua_istable(thread, -1)) lua_pushnil(thread);
+  return 1;
+}
+
+// type(v), as the game's scripts have it: a typed value's type name.
+int scriptType(lua_State* thread) {
+  luaL_checkany(thread, 1);
+  const int type = LuaBase::typeOf(thread, 1);
+  if (type > TYPE_THREAD) {
+    lua_pushstring(thread, static_cast<const LuaBase*>(thread->luabase)->typeName(type));
+  } else {
+    lua_pushstring(thread, luaL_typename(thread, 1));
+  }
+  return 1;
+}
+
+// The ids a type made by a module can have: 0 to 8 are the engine's own.
+bool isTypedValueId(int type) { return type > TYPE_THREAD && type < 256; }
+
+}  // namespace
+
+int LuaBase::typeOf(lua_State* thread, int stackPos) {
+  if (const TypedValue* value = typedValueAt(thread, stackPos)) return value->type;
+  return lua_type(thread, stackPos);
+}
+
+const char* LuaBase::typeName(int type) const {
+  if (type >= TYPE_NONE && type <= TYPE_THREAD) return lua_typename(thread_, type);
+  if (type >= 0 && type < kTypeIds && names_[type] != nullptr) return names_[type];
+  if (type >= TYPE_ENTITY && type < TYPE_COUNT) return kGameTypeNames[type - TYPE_ENTITY];
+  return "unknown";
+}
+
+bool LuaBase::IsType(int stackPos, int type) {
+  checks::needReadable(thread_, "IsType", stackPos);
+  if (type <= TYPE_THREAD) return lua_type(thread_, stackPos) == type;
+  const TypedValue* value = typedValueAt(thread_, stackPos);
+  return value != nullptr && value->type == type;
+}
+
+int LuaBase::GetType(int stackPos) {
+  checks::needReadable(thread_, "GetType", stackPos);
+  return typeOf(thread_, stackPos);
+}
+
+const char* LuaBase::GetTypeName(int type) { return typeName(type); }
+
+void LuaBase::CheckType(int stackPos, int type) {
+  if (IsType(stackPos, type)) return;
+  luaL_argerror(thread_, stackPos,
+                lua_pushfstring(thread_, "%s expected, got %s", typeName(type),
+                                typeName(typeOf(thread_, stackPos))));
+}
+
+bool LuaBase::pushTypeMetaTable(lua_State* thread, int type) const {
+  if (type < 0 || type >= kTypeIds || metatables_[type] == LUA_NOREF) return false;
+  lua_rawgeti(thread, LUA_REGISTRYINDEX, metatables_[type]);
+  return true;
+}
+
+bool LuaBase::PushMetaTable(int type) { return pushTypeMetaTable(thread_, type); }
+
+int LuaBase::pushNamedType(const char* name) {
+  lua_getfield(thread_, LUA_REGISTRYINDEX, name);
+  if (lua_istable(thread_, -1)) {
+    lua_getfield(thread_, -1, "MetaID");
+    const int type = lua_isnumber(thread_, -1) ? static_cast<int>(lua_tointeger(thread_, -1)) : -1;
+    lua_pop(thread_, 1);
+    if (type >= 0 && type < kTypeIds && metatables_[type] != LUA_NOREF) return type;
+  }
+  lua_pop(thread_, 1);
+  return TYPE_NONE;
+}
+
+void LuaBase::makeTypeMetaTable(const char* operation, const char* name, int type) {
+  if (metatables_[type] != LUA_NOREF) {
+    checks::raise(thread_, "%s: type id %d is taken by '%s'", operation, type, names_[type]);
+  }
+  luaL_newmetatable(thread_, name);
+  lua_pushstring(thread_, name);
+  lua_setfield(thread_, -2, "MetaName");
+  lua_pushinteger(thread_, type);
+  lua_setfield(thread_, -2, "MetaID");
+  lua_pushvalue(thread_, -1);
+  metatables_[type] = luaL_ref(thread_, LUA_REGISTRYINDEX);
+  // The name lives as long as the state: the registry keeps it.
+  lua_pushstring(thread_, name);
+  names_[type] = lua_tostring(thread_, -1);
+  luaL_ref(thread_, LUA_REGISTRYINDEX);
+}
+
+void LuaBase::CreateMetaTableType(const char* name, int type) {
+  checks::needPointer(thread_, "CreateMetaTableType", name, "name");
+  if (!isTypedValueId(type)) {
+    checks::raise(thread_,
+                  "CreateMetaTableType: type id %d for '%s' is outside 9 to 255 (0 to 8 are the "
+                  "engine's own, and a typed value's type byte holds at most 255)",
+                  type, name);
+  }
+  const int existing = pushNamedType(name);
+  if (existing == type) return;
+  if (existing != TYPE_NONE) {
+    checks::raise(thread_, "CreateMetaTableType: '%s' already has type id %d, not %d", name,
+                  existing, type);
+  }
+  makeTypeMetaTable("CreateMetaTableType", name, type);
+}
+
+int LuaBase::CreateMetaTable(const char* name) {
+  checks::needPointer(thread_, "CreateMetaTable", name, "name");
+  const int existing = pushNamedType(name);
+  if (existing != TYPE_NONE) return existing;
+  // A game type's name gets the game's id.
+  for (int type = TYPE_ENTITY; type < TYPE_COUNT; ++type) {
+    if (metatables_[type] == LUA_NOREF &&
+        std::strcmp(kGameTypeNames[type - TYPE_ENTITY], name) == 0) {
+      makeTypeMetaTable("CreateMetaTable", name, type);
+      return type;
+    }
+  }
+  while (nextTypeId_ < kTypeIds && metatables_[nextTypeId_] != LUA_NOREF) ++nextTypeId_;
+  if (nextTypeId_ >= kTypeIds) {
+    checks::raise(thread_,
+                  "CreateMetaTable: no type id left for '%s': ids past 255 do not fit a typed "
+                  "value's type byte",
+                  name);
+  }
+  makeTypeMetaTable("CreateMetaTable", name, nextTypeId_);
+  return nextTypeId_++;
+}
+
+void LuaBase::PushUserType(void* data, int type) {
+  if (!isTypedValueId(type)) {
+    checks::raise(thread_, "PushUserType: type id %d is not one of a typed value (9 to 255)", type);
+  }
+  auto* value = static_cast<TypedValue*>(lua_newuserdata(thread_, sizeof(TypedValue)));
+  value->data = data;
+  value->type = static_cast<unsigned char>(type);
+  if (pushTypeMetaTable(thread_, type)) lua_setmetatable(thread_, -2);
+}
+
+void LuaBase::SetUserType(int stackPos, void* data) {
+  checks::needValue(thread_, "SetUserType", stackPos);
+  TypedValue* value = typedValueAt(thread_, stackPos);
+  if (value == nullptr || value->type <= TYPE_THREAD) {
+    checks::raise(thread_, "SetUserType: the value at position %d is a %s, not a typed value",
+                  stackPos, typeName(typeOf(thread_, stackPos)));
+  }
+  value->data = data;
+}
+
+void LuaBase::makeTypeFunctions() {
+  lua_register(thread_, "FindMetaTable", findMetaTable);
+  lua_register(thread_, "type", scriptType);
+  for (int type = TYPE_NONE; type <= TYPE_COUNT; ++type) {
+    lua_pushinteger(thread_, type);
+    if (type <= TYPE_THREAD) {
+      lua_setglobal(thread_, kEngineTypeConstants[type - TYPE_NONE]);
+      continue;
+    }
+    // TYPE_ and the game's name in capitals: TYPE_VECTOR, TYPE_COUNT.
+    char constant[40] = "TYPE_";
+    const char* name = type == TYPE_COUNT ? "COUNT" : kGameTypeNames[type - TYPE_ENTITY];
+    for (std::size_t i = 0; name[i] != '\0' && i + 6 < sizeof constant; ++i) {
+      constant[i + 5] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    }
+    lua_setglobal(thread_, constant);
+  }
+}
