@@ -65,7 +65,7 @@ check.cases("calls", {
   {"ThrowError inside a PCall is caught there", 'PushCClosure run 0; PushString "ThrowError x"; ' ..
     "PCall 1 0 0; Top", '2, 1 | "x"'},
   {"ArgError names the function and the argument", 'ArgError 2 "too big"',
-    "error: bad argument #2 to 'run' (too big)"},
+    "error: (where) bad argument #2 to 'run' (too big)"},
   {"a program runs inside a native function it calls", 'PushCFunction run; PushString "Top"; ' ..
     "PushNumber 1; PushNumber 2; Call 3 -1", '| "2", 1, 2'},
 })

@@ -5,7 +5,7 @@
 -- interface.run with args as its starting stack (args.n when it holds nils).
 -- expected is the outcome as text: the log, " | ", the values left on the
 -- stack as check.show writes them ("3, abc | 1, \"x\""), or "error: " and
--- the message; or a function given the log and the values, returning true,
+-- the message (check.message); or a function given the log and the values, returning true,
 -- or false and what it got instead.
 require("interface")
 
@@ -45,9 +45,15 @@ function check.call(entry, program, args)
   return pcall(entries[entry], program, unpack(args, 1, args.n or #args))
 end
 
+-- An error message with the position the engine puts in front of argument
+-- errors (the script's line that called the module) written as "(where) ".
+function check.message(message)
+  return (tostring(message):gsub("^[^%s:]+:%d+: ", "(where) ", 1))
+end
+
 function check.outcome(ok, results)
   if not ok then
-    return "error: " .. tostring(results)
+    return "error: " .. check.message(results)
   end
   local shown = {}
   for i = 2, results.n do
@@ -117,7 +123,7 @@ function check.misuse(group, cases)
     if verbose then
       print(name .. ": " .. check.outcome(ok, results))
     end
-    if ok or type(results) ~= "string" or results:sub(1, #message) ~= message then
+    if ok or check.message(results):sub(1, #message) ~= message then
       check.fail(group, name, program, "error: " .. message .. "...", check.outcome(ok, results))
     else
       local fine, detail = check.healthy()

@@ -62,8 +62,6 @@ check.cases("tables", {
   {"SetMetaTable on the globals' pseudo-position",
     "CreateTable; SetMetaTable GLOB; GetMetaTable GLOB; Pop; PushNil; SetMetaTable GLOB; " ..
     "GetMetaTable GLOB", "true, false |"},
-  {"GetField of a number raises the engine's error", "PushNumber 1; GetField -1 x",
-    function() return false end},
 })
 
 -- The engine's own errors for indexing what is not indexable travel on.

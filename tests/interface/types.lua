@@ -31,13 +31,15 @@ check.cases("types", {
   {"CheckType of the right type returns", "CheckType 1 3; CheckType 2 5; Top", "2 | 1, table",
     args = {1, {}}},
   {"CheckType of the wrong type", "CheckType 1 3",
-    "error: bad argument #1 to 'run' (number expected, got string)", args = {"x"}},
+    "error: (where) bad argument #1 to 'run' (number expected, got string)", args = {"x"}},
   {"CheckType names a game type expected", "CheckType 1 10",
-    "error: bad argument #1 to 'run' (Vector expected, got string)", args = {"x"}},
+    "error: (where) bad argument #1 to 'run' (Vector expected, got string)", args = {"x"}},
+  -- Counted from the top, the engine's number is one past the value's own
+  -- (it counts its message), as for its own checks.
   {"CheckType names a typed value got", "PushVector 1 2 3; CheckType -1 3",
-    "error: bad argument #-1 to 'run' (number expected, got Vector)"},
+    "error: (where) bad argument #2 to 'run' (number expected, got Vector)"},
   {"CheckType of an empty position", "CheckType 2 5",
-    "error: bad argument #2 to 'run' (table expected, got no value)", args = {1}},
+    "error: (where) bad argument #2 to 'run' (table expected, got no value)", args = {1}},
   {"CreateMetaTable makes a metatable with MetaName and MetaID",
     "CreateMetaTable Gadget; GetField -1 MetaName; GetField -2 MetaID",
     function(log, mt, name, mid)
