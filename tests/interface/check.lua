@@ -142,11 +142,14 @@ function check.that(group, name, passed, got)
   end
 end
 
+-- Reports the cases run since the last report; an error if any failed.
 function check.finish()
-  if failures > 0 then
-    error(string.format("%d of %d cases failed", failures, total), 0)
+  local failed, ran = failures, total
+  failures, total = 0, 0
+  if failed > 0 then
+    error(string.format("%d of %d cases failed", failed, ran), 0)
   end
-  print(string.format("%d cases passed", total))
+  print(string.format("%d cases passed", ran))
 end
 
 return check

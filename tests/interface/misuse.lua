@@ -116,6 +116,9 @@ check.misuse("types", {
     args = {1}},
   {"GetAngle of a Vector", "PushVector 1 2 3; GetAngle -1",
     "(where) bad argument #2 to 'run' (Angle expected, got Vector)"},
+  {"GetVector of a Vector made by hand with no data", "NewUserdata 32; WriteHeader -1 NULL 10; " ..
+    "PushMetaTable 10; SetMetaTable -2; GetVector -1",
+    "(where) bad argument #2 to 'run' (Vector with no data (its data pointer is NULL))"},
   {"CreateMetaTableType of an id past 255", "CreateMetaTableType Big 256", "CreateMetaTableType: "},
   {"CreateMetaTableType of a negative id", "CreateMetaTableType Negative -5",
     "CreateMetaTableType: "},
