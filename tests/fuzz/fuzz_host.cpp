@@ -233,6 +233,7 @@ void pickProgram(Input& in, interface_program::Program& program) {
           break;
         case 'b':
         case 'L':
+        case 'N':
           argument.integer = in.byte() & 1;
           break;
         case 'f':

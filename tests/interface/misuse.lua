@@ -98,6 +98,10 @@ local a, b, c = log:match("^(%d+), (%d+), (%d+), 3$")
 check.that("references", "references after the refused frees are distinct",
   a and a ~= b and b ~= c and a ~= c, log)
 
+check.misuse("binding", {
+  {"SetState of NULL", "SetState NULL", "SetState: "},
+})
+
 check.misuse("types", {
   {"SetUserType of a string", "PushString x; SetUserType -1 obj1", "SetUserType: "},
   {"SetUserType of a plain userdata", "NewUserdata 16; SetUserType -1 obj1", "SetUserType: "},
@@ -123,6 +127,10 @@ check.misuse("types", {
   {"CreateMetaTableType of a negative id", "CreateMetaTableType Negative -5",
     "CreateMetaTableType: "},
   {"PushUserType of an id past 255", "PushUserType obj1 256", "PushUserType: "},
+  {"CreateMetaTableType of an id another name has", "CreateMetaTableType Other 10",
+    "CreateMetaTableType: "},
+  {"CreateMetaTableType of a name made with another id", "CreateMetaTableType Vector 12",
+    "CreateMetaTableType: "},
   {"PushSpecial 3", "PushSpecial 3", "PushSpecial: "},
   {"PushSpecial -1", "PushSpecial -1", "PushSpecial: "},
 })
