@@ -63,6 +63,15 @@ check.misuse("too few values", {
   {"ReferenceCreate of nothing", "ReferenceCreate", "ReferenceCreate: "},
 })
 
+check.misuse("counts past what a stack holds", {
+  {"Call of INT_MAX arguments", "PushCFunction add; Call 2147483647 0", "Call: "},
+  {"PCall of INT_MAX arguments", "PushCFunction add; PCall 2147483647 0 0", "PCall: "},
+  {"Call asking for more results than a stack holds", "PushCClosure upvalues 0; Call 0 538976288",
+    "Call: "},
+  {"PCall asking for more results than a stack holds",
+    "PushCClosure upvalues 0; PCall 0 538976288 0", "PCall: "},
+})
+
 check.misuse("NULL", {
   {"PushString of NULL", "PushString NULL", "PushString: "},
   {"PushString of NULL with a length", "PushString NULL 3", "PushString: "},
