@@ -9,12 +9,13 @@ namespace {
 
 // What Call and PCall need: a function below args arguments.
 void needCall(lua_State* thread, const char* operation, int args, int results) {
-  if (args < 0) checks::raise(thread, "%s: %d arguments asked for", operation, args);
-  if (results < LUA_MULTRET) {
+  if (args < 0) [[unlikely]]
+    checks::raise(thread, "%s: %d arguments asked for", operation, args);
+  if (results < LUA_MULTRET) [[unlikely]] {
     checks::raise(thread, "%s: %d results asked for (-1 keeps them all)", operation, results);
   }
-  const int top = lua_gettop(thread);
-  if (top < args + 1) {
+  const int top = engine::top(thread);
+  if (top < args + 1) [[unlikely]] {
     checks::raise(thread, "%s: a function and %d arguments needed, %d values on the stack",
                   operation, args, top);
   }
@@ -32,7 +33,7 @@ void LuaBase::PushCFunction(CFunc value) {
 void LuaBase::PushCClosure(CFunc value, int upvalues) {
   checks::needPointer(thread_, "PushCClosure", reinterpret_cast<const void*>(value), "function");
   // The engine keeps the count in a byte.
-  if (upvalues < 0 || upvalues > 255) {
+  if (upvalues < 0 || upvalues > 255) [[unlikely]] {
     checks::raise(thread_, "PushCClosure: %d upvalues asked for, 0 to 255 can be", upvalues);
   }
   checks::needValues(thread_, "PushCClosure", upvalues);
@@ -54,9 +55,9 @@ int LuaBase::PCall(int args, int results, int errorFunc) {
                     "PCall: the error handler at %d is a pseudo-position, not on the stack",
                     errorFunc);
     }
-    const int below = lua_gettop(thread_) - args - 1;
-    const int handler = errorFunc > 0 ? errorFunc : lua_gettop(thread_) + errorFunc + 1;
-    if (handler < 1 || handler > below) {
+    const int below = engine::top(thread_) - args - 1;
+    const int handler = errorFunc > 0 ? errorFunc : engine::top(thread_) + errorFunc + 1;
+    if (handler < 1 || handler > below) [[unlikely]] {
       checks::raise(thread_,
                     "PCall: no error handler at %d: it must be below the function, at 1 to %d",
                     errorFunc, below);
