@@ -15,9 +15,15 @@ void needCall(lua_State* thread, const char* operation, int args, int results) {
     checks::raise(thread, "%s: %d results asked for (-1 keeps them all)", operation, results);
   }
   const int top = engine::top(thread);
-  if (top < args + 1) [[unlikely]] {
+  if (top - 1 < args) [[unlikely]] {
     checks::raise(thread, "%s: a function and %d arguments needed, %d values on the stack",
                   operation, args, top);
+  }
+  // The engine leaves the results where the function was without asking
+  // for room: too many would write past the stack.
+  if (results > args + 1 && !lua_checkstack(thread, results - args - 1)) [[unlikely]] {
+    checks::raise(thread, "%s: %d results asked for, more than the stack can hold", operation,
+                  results);
   }
 }
 
