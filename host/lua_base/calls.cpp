@@ -19,12 +19,32 @@ void needCall(lua_State* thread, const char* operation, int args, int results) {
     checks::raise(thread, "%s: a function and %d arguments needed, %d values on the stack",
                   operation, args, top);
   }
-  // The engine leaves the results where the function was without asking
-  // for room: too many would write past the stack.
-  if (results > args + 1 && !lua_checkstack(thread, results - args - 1)) [[unlikely]] {
+}
+
+// The engine leaves the results where the function was without asking for
+// room: more than the stack has room for would write past it.
+bool needsRoom(lua_State* thread, int args, int results) {
+  return results - args - 1 > engine::room(thread);
+}
+
+// Makes that room, or raises if the stack cannot grow that far.
+[[gnu::noinline]] void makeRoom(lua_State* thread, const char* operation, int args, int results) {
+  if (!lua_checkstack(thread, results - args - 1)) {
     checks::raise(thread, "%s: %d results asked for, more than the stack can hold", operation,
                   results);
   }
+}
+
+// Call and PCall where the results need room made first: apart, so that
+// the common path needs no frame of its own.
+[[gnu::noinline]] void callMakingRoom(lua_State* thread, int args, int results) {
+  makeRoom(thread, "Call", args, results);
+  lua_call(thread, args, results);
+}
+
+[[gnu::noinline]] int pcallMakingRoom(lua_State* thread, int args, int results, int errorFunc) {
+  makeRoom(thread, "PCall", args, results);
+  return lua_pcall(thread, args, results, errorFunc);
 }
 
 }  // namespace
@@ -48,6 +68,10 @@ void LuaBase::PushCClosure(CFunc value, int upvalues) {
 
 void LuaBase::Call(int args, int results) {
   needCall(thread_, "Call", args, results);
+  if (needsRoom(thread_, args, results)) [[unlikely]] {
+    callMakingRoom(thread_, args, results);
+    return;
+  }
   lua_call(thread_, args, results);
 }
 
@@ -68,6 +92,9 @@ int LuaBase::PCall(int args, int results, int errorFunc) {
                     "PCall: no error handler at %d: it must be below the function, at 1 to %d",
                     errorFunc, below);
     }
+  }
+  if (needsRoom(thread_, args, results)) [[unlikely]] {
+    return pcallMakingRoom(thread_, args, results, errorFunc);
   }
   return lua_pcall(thread_, args, results, errorFunc);
 }

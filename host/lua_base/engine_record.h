@@ -37,6 +37,12 @@ inline int top(lua_State* thread) {
   return static_cast<int>(t->top - t->base);
 }
 
+// How many more values the stack holds without growing.
+inline int room(lua_State* thread) {
+  const EngineThread* t = record(thread);
+  return static_cast<int>(tvref(t->maxstack) - t->top);
+}
+
 // The upvalues of the running native function, which the upvalue
 // pseudo-positions name.
 inline int upvalueCount(lua_State* thread) { return curr_func(record(thread))->c.nupvalues; }
