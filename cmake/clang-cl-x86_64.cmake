@@ -2,4 +2,4 @@
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(_vesk_msvc_triple x86_64-pc-windows-msvc)
 include("${CMAKE_CURRENT_LIST_DIR}/clang-cl.cmake")
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run;${CMAKE_BINARY_DIR}/wine")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/wine-run")

@@ -7,7 +7,8 @@
 include_guard(GLOBAL)
 
 include("${CMAKE_CURRENT_LIST_DIR}/source-packages.cmake")
-vesk_unpack_source_package(_vesk_luajit_dir luajit PATCH "${CMAKE_CURRENT_LIST_DIR}/luajit-luabase.patch")
+set(VESK_ENGINE_BUILD_ROOT "${PROJECT_SOURCE_DIR}/build/engine" CACHE PATH
+  "Where the engine is built, once for all build trees of the same target")
 # LuaJIT's makefile builds a code generator that runs on this machine, of
 # the target's width, and the library with the target's compiler.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
@@ -22,22 +23,34 @@ elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(_vesk_luajit_make "CC=gcc" "${_vesk_host_cc}")
 endif()
+# The engine is the same whatever the tree's build type or sanitizers: one
+# build per target and way of making it, shared by the trees. It is built
+# while the first of them is configured, with all processors and nothing
+# else running beside it.
+string(SHA256 _vesk_luajit_key "${_vesk_luajit_make};TARGET_CFLAGS=-ffile-prefix-map")
+file(SHA256 "${PROJECT_SOURCE_DIR}/cmake/build-luajit" _vesk_luajit_script)
+string(SUBSTRING "${_vesk_luajit_key}${_vesk_luajit_script}" 0 8 _vesk_luajit_key)
+vesk_unpack_source_package(_vesk_luajit_dir luajit
+  PATCH "${CMAKE_CURRENT_LIST_DIR}/luajit-luabase.patch"
+  INTO "${VESK_ENGINE_BUILD_ROOT}/${VESK_PLATFORM}-${_vesk_luajit_key}")
 # Debian's makefile builds with -g: no build folder in the debug information.
 list(APPEND _vesk_luajit_make "TARGET_CFLAGS=-ffile-prefix-map=${_vesk_luajit_dir}=luajit")
-add_custom_command(OUTPUT "${_vesk_luajit_dir}/src/libluajit.a"
-  COMMAND "${PROJECT_SOURCE_DIR}/cmake/build-luajit" "${_vesk_luajit_dir}" ${_vesk_luajit_make}
-  DEPENDS "${PROJECT_SOURCE_DIR}/cmake/build-luajit"
-  COMMENT "Building LuaJIT for ${VESK_PLATFORM} from Debian's source package"
-  VERBATIM)
-add_custom_target(vesk_luajit_build DEPENDS "${_vesk_luajit_dir}/src/libluajit.a")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/build-luajit")
+if(NOT EXISTS "${_vesk_luajit_dir}.built")
+  message(STATUS "Building LuaJIT for ${VESK_PLATFORM} from Debian's source package")
+  execute_process(
+    COMMAND "${PROJECT_SOURCE_DIR}/cmake/build-luajit" "${_vesk_luajit_dir}" ${_vesk_luajit_make}
+    RESULT_VARIABLE _vesk_status)
+  if(NOT _vesk_status EQUAL 0)
+    message(FATAL_ERROR "building LuaJIT failed; its log: ${_vesk_luajit_dir}.log")
+  endif()
+endif()
 add_library(vesk_engine INTERFACE)
 target_include_directories(vesk_engine SYSTEM INTERFACE "${_vesk_luajit_dir}/src")
 target_link_libraries(vesk_engine INTERFACE "${_vesk_luajit_dir}/src/libluajit.a")
 if(NOT WIN32)
   target_link_libraries(vesk_engine INTERFACE m ${CMAKE_DL_LIBS})
 endif()
-# Whatever links the engine waits for its build.
-add_dependencies(vesk_engine vesk_luajit_build)
 # The engine's own headers, for the build-time check that its record puts
 # luabase where include/ does.
 set(VESK_ENGINE_SOURCE_DIR "${_vesk_luajit_dir}/src")

@@ -5,20 +5,29 @@ include_guard(GLOBAL)
 set(VESK_SOURCES_DIR "${PROJECT_SOURCE_DIR}/build/sources" CACHE PATH
   "Debian source packages for the libraries the builds make themselves")
 
-# Unpacks Debian's source package `name`, its patches applied as for the
-# binary package and then the PATCH of ours, if given, once per build tree,
-# version and patch, and sets out_var to the folder it is in.
+# Unpacks Debian's source package `name`, at the version scripts/fetch-sources
+# selected (NAME.selected names its .dsc), its patches applied as for the
+# binary package and then the PATCH of ours, if given, once per version and
+# patch, into the folder INTO (default: unpacked/ of the build tree), and
+# sets out_var to the folder it is in.
 function(vesk_unpack_source_package out_var name)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "PATCH" "")
-  file(GLOB dsc "${VESK_SOURCES_DIR}/${name}_*.dsc")
-  list(LENGTH dsc count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "Debian's ${name} source package is not in ${VESK_SOURCES_DIR} "
-      "(found ${count}): run scripts/deps, which downloads it")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "PATCH;INTO" "")
+  if(NOT arg_INTO)
+    set(arg_INTO "${CMAKE_BINARY_DIR}/unpacked")
   endif()
-  get_filename_component(file "${dsc}" NAME)
+  set(selected "${VESK_SOURCES_DIR}/${name}.selected")
+  if(EXISTS "${selected}")
+    file(STRINGS "${selected}" file LIMIT_COUNT 1)
+  endif()
+  if(NOT file MATCHES "\\.dsc$" OR NOT EXISTS "${VESK_SOURCES_DIR}/${file}")
+    message(FATAL_ERROR "Debian's ${name} source package is not in ${VESK_SOURCES_DIR}: "
+      "run scripts/fetch-sources (scripts/deps runs it), which downloads it")
+  endif()
+  # A new selection configures the tree again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${selected}")
+  set(dsc "${VESK_SOURCES_DIR}/${file}")
   string(REGEX REPLACE "\\.dsc$" "" version "${file}")
-  set(folder "${CMAKE_BINARY_DIR}/unpacked/${version}")
+  set(folder "${arg_INTO}/${version}")
   if(arg_PATCH)
     # A changed patch is a new folder, never one patched twice.
     file(SHA256 "${arg_PATCH}" patch_hash)
@@ -26,10 +35,12 @@ function(vesk_unpack_source_package out_var name)
     string(APPEND folder "-${patch_hash}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${arg_PATCH}")
   endif()
+  # Trees that share the folder may be configured at once; dpkg-source puts
+  # the package's archives beside the folder it makes.
+  file(MAKE_DIRECTORY "${arg_INTO}")
+  file(LOCK "${folder}.lock" GUARD FUNCTION)
   if(NOT EXISTS "${folder}.done")
     file(REMOVE_RECURSE "${folder}")
-    # dpkg-source puts the package's archives beside the folder it makes.
-    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/unpacked")
     execute_process(COMMAND dpkg-source -x "${dsc}" "${folder}"
       RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE error)
     if(NOT status EQUAL 0)

@@ -25,7 +25,8 @@ std::string systemMessage(DWORD code, const std::string& path) {
     message.pop_back();
   }
   if (message.empty()) message = "system error " + std::to_string(code);
-  for (std::size_t at; (at = message.find("%1")) != std::string::npos;)
+  // The search goes on after the path put in: the path may hold a %1 itself.
+  for (std::size_t at = 0; (at = message.find("%1", at)) != std::string::npos; at += path.size())
     message.replace(at, 2, path);
   return message;
 }

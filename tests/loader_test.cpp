@@ -2,11 +2,11 @@
 // when the entries are called.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -32,12 +32,14 @@ std::string libraryName(const std::string& module) {
   return std::string(VESK_REALM) + "_" + module + "_" + std::string(platformTag()) + ".dll";
 }
 
-// A bin folder of its own, with vesk in it.
+// A bin folder of its own, with vesk in it; name is part of its path.
 struct BinFolder {
-  ScratchFolder folder{"bin"};
+  ScratchFolder folder;
   fs::path path = folder.path();
 
-  BinFolder() { fs::copy_file(VESK_MODULE_PATH, path / libraryName("vesk")); }
+  explicit BinFolder(const std::string& name = "bin") : folder(name) {
+    fs::copy_file(VESK_MODULE_PATH, path / libraryName("vesk"));
+  }
   fs::path libraryPath(const std::string& module) const { return path / libraryName(module); }
   void copyFixture(const std::string& fixture, const std::string& module) const {
     fs::copy_file(fs::path(VESK_FIXTURE_DIR) / libraryName(fixture), libraryPath(module));
@@ -47,47 +49,31 @@ struct BinFolder {
   }
 };
 
-// Keeps a fixture library that the host has loaded in memory past the
-// host's unloading, to read what it counted.
-class FixtureCounts {
- public:
-  explicit FixtureCounts(const fs::path& library) {
-#ifdef _WIN32
-    HMODULE handle = nullptr;
-    GetModuleHandleExW(0, library.filename().c_str(), &handle);
-    handle_ = handle;
-#else
-    handle_ = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
-#endif
-    if (handle_ == nullptr) throw std::runtime_error("not loaded: " + library.string());
-    opens_ = reinterpret_cast<int (*)()>(find("fixture_opens"));
-    closes_ = reinterpret_cast<int (*)()>(find("fixture_closes"));
-  }
-  FixtureCounts(const FixtureCounts&) = delete;
-  FixtureCounts& operator=(const FixtureCounts&) = delete;
-  ~FixtureCounts() {
-#ifdef _WIN32
-    FreeLibrary(static_cast<HMODULE>(handle_));
-#else
-    dlclose(handle_);
-#endif
-  }
-  int opens() const { return opens_(); }
-  int closes() const { return closes_(); }
+// The entry calls a fixture library logged, one word a line, into the file
+// beside it (the library's file name and ".calls"): read without loading
+// the library, so that nothing of the test keeps it loaded.
+std::vector<std::string> fixtureCalls(const fs::path& library) {
+  std::ifstream log(library.string() + ".calls");
+  std::vector<std::string> calls;
+  for (std::string call; std::getline(log, call);) calls.push_back(call);
+  return calls;
+}
 
- private:
-  void (*find(const char* name))() {
-#ifdef _WIN32
-    return reinterpret_cast<void (*)()>(GetProcAddress(static_cast<HMODULE>(handle_), name));
-#else
-    return reinterpret_cast<void (*)()>(dlsym(handle_, name));
-#endif
-  }
+int countOf(const std::vector<std::string>& calls, const std::string& call) {
+  return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
 
-  void* handle_;
-  int (*opens_)();
-  int (*closes_)();
-};
+// Whether the library at path is loaded in this process, asked without
+// loading it.
+bool isLoaded(const fs::path& library) {
+#ifdef _WIN32
+  return GetModuleHandleW(library.filename().c_str()) != nullptr;
+#else
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr) dlclose(handle);
+  return handle != nullptr;
+#endif
+}
 
 // The engine's error for the fixtures' failing entries: a checked read of
 // an argument the entry does not have.
@@ -120,10 +106,18 @@ std::function<bool(const BinFolder&)> foreignLibrary(const char* file) {
   };
 }
 
+// How often part occurs in text, counting from the end of each find.
+std::size_t timesIn(const std::string& text, const std::string& part) {
+  std::size_t times = 0;
+  for (std::size_t at = 0; (at = text.find(part, at)) != std::string::npos; at += part.size()) {
+    ++times;
+  }
+  return times;
+}
+
 #ifdef _WIN32
-// The system's text for code, as far as it does not depend on the file:
-// its longest part around the %1 that stands for the file's name.
-std::string systemText(DWORD code) {
+// The system's text for code, %1 and all.
+std::string rawSystemText(DWORD code) {
   char* text = nullptr;
   FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -133,6 +127,13 @@ std::string systemText(DWORD code) {
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
     message.pop_back();
   }
+  return message;
+}
+
+// The system's text for code, as far as it does not depend on the file:
+// its longest part around the %1 that stands for the file's name.
+std::string systemText(DWORD code) {
+  const std::string message = rawSystemText(code);
   const std::size_t insert = message.find("%1");
   if (insert == std::string::npos) return message;
   const std::string before = message.substr(0, insert);
@@ -204,6 +205,23 @@ TEST(LoaderTest, AMissingFileIsNotFound) {
       << error;
 }
 
+// The system's reason names the library's file in place of its %1: a bin
+// folder whose path holds %1 itself gets it there once, as it is.
+TEST(LoaderTest, TheReasonNamesABinFolderHoldingPercentOneAsItIs) {
+  BinFolder bin("p%1q");
+  bin.writeFile("bad", junk());
+  const std::string library = bin.libraryPath("bad").string();
+  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  const std::string error = runLua(host.lua(), "require('bad')");
+#ifdef _WIN32
+  EXPECT_NE(error.find(systemText(ERROR_BAD_EXE_FORMAT)), std::string::npos) << error;
+  const std::size_t inReason = timesIn(rawSystemText(ERROR_BAD_EXE_FORMAT), "%1");
+#else
+  const std::size_t inReason = 1;  // dlerror starts with the file's name
+#endif
+  EXPECT_EQ(timesIn(error, library), 1 + inReason) << error;
+}
+
 TEST(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
   BinFolder bin;
   // A library the names would reach if they were resolved.
@@ -264,22 +282,22 @@ TEST(LoaderTest, RequireFromACoroutineOpensTheModule) {
 }
 
 // Opened once per state, however often it is required; closed when the state
-// closes, while the library is still loaded.
+// closes, while the library is still loaded (nothing else here keeps it
+// loaded: a close called after the unload would crash), and unloaded after.
 TEST(LoaderTest, OpensOncePerStateAndClosesWithTheState) {
   BinFolder bin;
   bin.copyFixture("probe", "probe");
-  std::unique_ptr<FixtureCounts> counts;
+  const fs::path probe = bin.libraryPath("probe");
   {
     HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
     HostState other{ModuleSearch{bin.path.string(), VESK_REALM}};
     EXPECT_EQ(runLua(host.lua(), "require('probe') package.loaded.probe = nil require('probe')"),
               "");
     EXPECT_EQ(runLua(other.lua(), "require('probe')"), "");
-    counts = std::make_unique<FixtureCounts>(bin.libraryPath("probe"));
-    EXPECT_EQ(counts->opens(), 2);
-    EXPECT_EQ(counts->closes(), 0);
+    EXPECT_EQ(fixtureCalls(probe), (std::vector<std::string>{"open", "open"}));
   }
-  EXPECT_EQ(counts->closes(), 2);
+  EXPECT_EQ(fixtureCalls(probe), (std::vector<std::string>{"open", "open", "close", "close"}));
+  EXPECT_FALSE(isLoaded(probe)) << "still loaded after its states closed";
 }
 
 // An open that raised an error did not open the module: require says so,
@@ -287,45 +305,48 @@ TEST(LoaderTest, OpensOncePerStateAndClosesWithTheState) {
 TEST(LoaderTest, AnOpenThatRaisedIsNotOpenedAndIsTriedAgain) {
   BinFolder bin;
   bin.copyFixture("failfirst", "failfirst");
-  std::unique_ptr<FixtureCounts> counts;
+  const fs::path failfirst = bin.libraryPath("failfirst");
   {
     HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
     EXPECT_EQ(runLua(host.lua(), "require('failfirst')"),
-              "error: error opening module 'failfirst' from file '" +
-                  bin.libraryPath("failfirst").string() + "':\n\t" + kFixtureError);
+              "error: error opening module 'failfirst' from file '" + failfirst.string() +
+                  "':\n\t" + kFixtureError);
     EXPECT_EQ(runLua(host.lua(), "return package.loaded.failfirst"), "nil");
     EXPECT_EQ(runLua(host.lua(), "return require('failfirst')"), "true");
-    counts = std::make_unique<FixtureCounts>(bin.libraryPath("failfirst"));
-    EXPECT_EQ(counts->opens(), 2);
+    EXPECT_EQ(countOf(fixtureCalls(failfirst), "open"), 2);
     EXPECT_EQ(runLua(host.lua(), "package.loaded.failfirst = nil require('failfirst')"), "");
-    EXPECT_EQ(counts->opens(), 2) << "opened again after a successful open";
+    EXPECT_EQ(countOf(fixtureCalls(failfirst), "open"), 2)
+        << "opened again after a successful open";
   }
-  EXPECT_EQ(counts->closes(), 1);
+  EXPECT_EQ(fixtureCalls(failfirst), (std::vector<std::string>{"open", "open", "close"}));
+  EXPECT_FALSE(isLoaded(failfirst));
 }
 
 // A close that raises an error is reported, naming the module, and the
-// modules opened before it are closed all the same.
+// modules opened before it are closed all the same; the libraries stay
+// loaded until the state is gone.
 TEST(LoaderTest, ACloseThatRaisesIsReportedAndTheOthersStillClose) {
   BinFolder bin;
   bin.copyFixture("probe", "probe");
   bin.copyFixture("raiseonclose", "raiseonclose");
-  std::unique_ptr<FixtureCounts> probe;
-  std::unique_ptr<FixtureCounts> raising;
+  const fs::path probe = bin.libraryPath("probe");
+  const fs::path raising = bin.libraryPath("raiseonclose");
+  const std::vector<std::string> openedAndClosed{"open", "close"};
   {
     HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
     ASSERT_EQ(runLua(host.lua(), "require('probe') require('raiseonclose')"), "");
-    probe = std::make_unique<FixtureCounts>(bin.libraryPath("probe"));
-    raising = std::make_unique<FixtureCounts>(bin.libraryPath("raiseonclose"));
     const std::vector<std::string> errors = host.closeModules();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "error closing module 'raiseonclose' from file '" +
-                             bin.libraryPath("raiseonclose").string() + "':\n\t" + kFixtureError);
-    EXPECT_EQ(raising->closes(), 1);
-    EXPECT_EQ(probe->closes(), 1);
+    EXPECT_EQ(errors[0], "error closing module 'raiseonclose' from file '" + raising.string() +
+                             "':\n\t" + kFixtureError);
+    EXPECT_EQ(fixtureCalls(raising), openedAndClosed);
+    EXPECT_EQ(fixtureCalls(probe), openedAndClosed);
     EXPECT_TRUE(host.closeModules().empty()) << "closed twice";
+    EXPECT_TRUE(isLoaded(probe) && isLoaded(raising));
   }
-  EXPECT_EQ(probe->closes(), 1);
-  EXPECT_EQ(raising->closes(), 1);
+  EXPECT_EQ(fixtureCalls(probe), openedAndClosed);
+  EXPECT_EQ(fixtureCalls(raising), openedAndClosed);
+  EXPECT_FALSE(isLoaded(probe) || isLoaded(raising));
 }
 
 // The bin folder is fixed when the host is made: a relative one is taken
