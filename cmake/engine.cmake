@@ -27,12 +27,14 @@ endif()
 # build per target and way of making it, shared by the trees. It is built
 # while the first of them is configured, with all processors and nothing
 # else running beside it.
-string(SHA256 _vesk_luajit_key "${_vesk_luajit_make}")
+string(SHA256 _vesk_luajit_key "${_vesk_luajit_make};TARGET_CFLAGS=-ffile-prefix-map")
 file(SHA256 "${PROJECT_SOURCE_DIR}/cmake/build-luajit" _vesk_luajit_script)
 string(SUBSTRING "${_vesk_luajit_key}${_vesk_luajit_script}" 0 8 _vesk_luajit_key)
 vesk_unpack_source_package(_vesk_luajit_dir luajit
   PATCH "${CMAKE_CURRENT_LIST_DIR}/luajit-luabase.patch"
   INTO "${VESK_ENGINE_BUILD_ROOT}/${VESK_PLATFORM}-${_vesk_luajit_key}")
+# Debian's makefile builds with -g: no build folder in the debug information.
+list(APPEND _vesk_luajit_make "TARGET_CFLAGS=-ffile-prefix-map=${_vesk_luajit_dir}=luajit")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/build-luajit")
 if(NOT EXISTS "${_vesk_luajit_dir}.built")
   message(STATUS "Building LuaJIT for ${VESK_PLATFORM} from Debian's source package")

@@ -8,13 +8,9 @@
 #include <system_error>
 #include <utility>
 
-namespace {
+#include "error_text.h"
 
-// The error value on top of the stack as text, whatever its type.
-std::string errorText(lua_State* thread) {
-  if (const char* message = lua_tostring(thread, -1)) return message;
-  return std::string("(error object is a ") + luaL_typename(thread, -1) + " value)";
-}
+namespace {
 
 // Room for the text of a C++ exception caught in a function the engine
 // called, kept until the C++ scope has ended and the Lua error can be raised.
@@ -68,9 +64,10 @@ std::vector<std::string> HostState::closeModules() {
     openOrder_.pop_back();
     module.opened = false;
     if (callEntry(thread_, *module.library, false).status != 0) {
+      const int error = lua_gettop(thread_);
       errors.push_back("error closing module '" + module.name + "' from file '" +
-                       module.library->path() + "':\n\t" + errorText(thread_));
-      lua_pop(thread_, 1);
+                       module.library->path() + "':\n\t" + errorText(thread_, error));
+      lua_settop(thread_, error - 1);
     }
   }
   return errors;
@@ -216,7 +213,7 @@ int HostState::openModule(lua_State* thread) {
     // Open may have required other modules: look the module up again.
     const LoadedModule& module = host->modules_[index];
     const std::string error = "error opening module '" + module.name + "' from file '" +
-                              module.library->path() + "':\n\t" + errorText(thread);
+                              module.library->path() + "':\n\t" + errorText(thread, -1);
     // require marks a module it is loading; without this, the next require
     // would report a loop instead of trying again.
     lua_getfield(thread, LUA_REGISTRYINDEX, "_LOADED");

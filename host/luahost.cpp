@@ -1,15 +1,16 @@
-// luahost: runs a Lua script in the stand-in host, with require able to load
-// module libraries from a bin folder.
+// luahost: the engine's runner over the stand-in host. Runs chunks and
+// modules named on the command line, a script, the prompt, with require able
+// to load module libraries from a bin folder.
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -17,34 +18,135 @@
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <shellapi.h>
-#elif defined(__APPLE__)
+#else
+#include <dlfcn.h>
+#include <unistd.h>
+#if defined(__APPLE__)
 #include <mach-o/dyld.h>
 
 #include <cstdint>
 #endif
+#endif
 
+#include "error_text.h"
 #include "host_state.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: luahost [--bin DIR] [--realm client|server] [--] SCRIPT [ARG...]\n";
+    "usage: luahost [--bin DIR] [--realm client|server] [-e CHUNK] [-l NAME] [-i] [-v] [--]\n"
+    "               [SCRIPT | -] [ARG...]\n";
 
 constexpr char kHelp[] =
-    "Runs SCRIPT with the standard Lua libraries open and require able to load\n"
-    "module libraries (gmcl_NAME_PLATFORM.dll, or gmsv_ for the server) from DIR.\n"
-    "The script's arguments are in the global table arg and in '...'.\n"
+    "Runs Lua with the standard libraries open and require able to load module\n"
+    "libraries (gmcl_NAME_PLATFORM.dll, or gmsv_ for the server) from DIR. The\n"
+    "-e and -l options run in the order given, then SCRIPT, its arguments in the\n"
+    "global table arg and in '...'. With no SCRIPT, -e or -v: the prompt when\n"
+    "standard input is a terminal, else standard input runs as the script.\n"
     "\n"
+    "  -e CHUNK        run the Lua code CHUNK\n"
+    "  -l NAME         require the module NAME (a module library or a Lua file)\n"
+    "  -i              start the prompt after SCRIPT (and print the version)\n"
+    "  -v              print the version\n"
+    "  -               SCRIPT is standard input\n"
     "  --bin DIR       folder of module libraries (default: lua/bin beside luahost)\n"
     "  --realm REALM   client (default) or server: which modules require loads\n"
     "  --version       print the version and exit\n"
     "  --help          print this text and exit\n"
     "  --              end of the options: what follows is SCRIPT and its arguments\n"
     "\n"
-    "Exit status: 0 when the script ran, 1 on a Lua error (a module's gmod13_close\n"
-    "raising one included), 2 on a usage error.\n";
+    "At the prompt ('> ', or '>> ' for more of an unfinished chunk) a statement\n"
+    "runs and an expression's values are printed; Ctrl-C stops a running chunk,\n"
+    "end of input (Ctrl-D; Ctrl-Z Enter on Windows) or os.exit() leaves. The JIT\n"
+    "compiler is off at the prompt, so that Ctrl-C can stop any loop.\n"
+    "\n"
+    "Exit status: 0 when everything ran, 1 on a Lua error (a module's gmod13_close\n"
+    "raising one included) or output that could not be written, 2 on a usage\n"
+    "error; os.exit(N) gives N.\n";
 
 namespace fs = std::filesystem;
+
+void printVersion() { std::printf("luahost (vesk %s)\n", VESK_VERSION); }
+
+// What the command line asks for; argv's strings outlive it.
+struct Options {
+  struct Action {
+    char option;  // 'e': run text as a chunk, 'l': require it
+    const char* text;
+  };
+  ModuleSearch search;
+  std::vector<Action> actions;  // in the order given
+  bool prompt = false;          // -i
+  bool version = false;         // -v, -i
+  bool chunks = false;          // any -e
+  int script = 0;               // argv's index of SCRIPT; 0 for none
+  bool scriptIsInput = false;   // SCRIPT is -
+};
+
+// Parses argv into options; returns -1 to go on, or the status to exit with.
+int parseOptions(int argc, char** argv, Options& options) {
+  int index = 1;
+  for (; index < argc && argv[index][0] == '-'; ++index) {
+    const char* option = argv[index];
+    if (std::strcmp(option, "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (std::strcmp(option, "--version") == 0) {
+      printVersion();
+      return 0;
+    }
+    if (std::strcmp(option, "--") == 0) {
+      ++index;
+      break;
+    }
+    if (std::strcmp(option, "-") == 0) {
+      options.scriptIsInput = true;
+      break;
+    }
+    if (std::strcmp(option, "-i") == 0 || std::strcmp(option, "-v") == 0) {
+      options.prompt = options.prompt || option[1] == 'i';
+      options.version = true;
+      continue;
+    }
+    // -e and -l take their value attached (-eCHUNK) or as the next argument.
+    const bool action = (option[1] == 'e' || option[1] == 'l');
+    const bool takesValue =
+        action || std::strcmp(option, "--bin") == 0 || std::strcmp(option, "--realm") == 0;
+    const bool attached = action && option[2] != '\0';
+    if (takesValue && !attached && index + 1 >= argc) {
+      std::fprintf(stderr, "luahost: %s needs a value\n%s", option, kUsage);
+      return 2;
+    }
+    if (action) {
+      options.actions.push_back({option[1], attached ? option + 2 : argv[++index]});
+      options.chunks = options.chunks || option[1] == 'e';
+      continue;
+    }
+    if (std::strcmp(option, "--bin") == 0) {
+      options.search.binDir = argv[++index];
+      if (options.search.binDir.empty()) {
+        std::fprintf(stderr, "luahost: --bin needs a folder, not an empty name\n%s", kUsage);
+        return 2;
+      }
+      continue;
+    }
+    if (std::strcmp(option, "--realm") == 0) {
+      const char* realm = argv[++index];
+      if (std::strcmp(realm, "client") != 0 && std::strcmp(realm, "server") != 0) {
+        std::fprintf(stderr, "luahost: unknown realm: %s (client or server)\n%s", realm, kUsage);
+        return 2;
+      }
+      options.search.realm = std::strcmp(realm, "server") == 0 ? "gmsv" : "gmcl";
+      continue;
+    }
+    std::fprintf(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
+    return 2;
+  }
+  if (index < argc) options.script = index;
+  return -1;
+}
 
 // The program's own file, asked of the system; empty, with the reason in
 // why, when the system cannot tell. Never guessed from argv[0], which a
@@ -84,52 +186,433 @@ fs::path programFile(std::string& why) {
 #endif
 }
 
+// errno of the first flush of standard output that failed; 0 for none.
+int outputError = 0;
+
+void flushOutput() {
+  if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno;
+}
+
+// Output lost on the way to standard output (a full disk, /dev/full) turns
+// any exit, os.exit's included, into a failure.
+void checkStandardOutput() {
+  flushOutput();
+  if (outputError == 0 && std::ferror(stdout) == 0) return;
+  std::fprintf(stderr, "luahost: cannot write standard output%s%s\n", outputError != 0 ? ": " : "",
+               outputError != 0 ? std::strerror(outputError) : "");
+  std::_Exit(1);
+}
+
+// Everything below runs inside the engine's protected calls: no C++ object
+// with a destructor lives in these frames, so an error the engine raises
+// (out of memory) passes none.
+
+// Interrupting a running chunk: the signal (or, on Windows, the console's
+// handler thread) sets a hook that raises an error at the next instruction
+// the engine interprets, as the engine's own runner does.
+std::atomic<lua_State*> interruptible{nullptr};
+
+void stopAtHook(lua_State* thread, lua_Debug*) {
+  lua_sethook(thread, nullptr, 0, 0);
+  luaL_error(thread, "interrupted!");
+}
+
+void interrupt() {
+  if (lua_State* thread = interruptible.exchange(nullptr)) {
+    lua_sethook(thread, stopAtHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
+  }
+}
+
+#ifdef _WIN32
+// A second Ctrl-C, before the chunk stopped, ends the program as usual.
+BOOL WINAPI onConsoleInterrupt(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  if (interruptible.load() == nullptr) return FALSE;
+  interrupt();
+  return TRUE;
+}
+#else
+// A second Ctrl-C, before the chunk stopped, ends the program as usual.
+void onInterrupt(int) {
+  std::signal(SIGINT, SIG_DFL);
+  interrupt();
+}
+#endif
+
+void armInterrupt(lua_State* thread) {
+  interruptible.store(thread);
+#ifdef _WIN32
+  SetConsoleCtrlHandler(onConsoleInterrupt, TRUE);
+#else
+  std::signal(SIGINT, onInterrupt);
+#endif
+}
+
+void disarmInterrupt(lua_State* thread) {
+#ifdef _WIN32
+  SetConsoleCtrlHandler(onConsoleInterrupt, FALSE);
+#else
+  std::signal(SIGINT, SIG_DFL);
+#endif
+  interruptible.store(nullptr);
+  // A Ctrl-C that came as the chunk ended must not stop the next one.
+  if (lua_gethook(thread) == stopAtHook) lua_sethook(thread, nullptr, 0, 0);
+}
+
 // Message handler: the error message followed by a traceback.
-int traceback(lua_State* thread) {
+int messageHandler(lua_State* thread) {
   const char* message = lua_tostring(thread, 1);
   if (message == nullptr) {
-    message = lua_pushfstring(thread, "(error object is a %s value)", luaL_typename(thread, 1));
+    if (luaL_callmeta(thread, 1, "__tostring") && lua_type(thread, -1) == LUA_TSTRING) {
+      message = lua_tostring(thread, -1);
+    } else {
+      message = errorText(thread, 1);
+    }
   }
   luaL_traceback(thread, thread, message, 1);
   return 1;
 }
 
-// Loads a script file as luaL_loadfile does (a first line starting with #
-// is skipped, line numbers stay), but opens it by its UTF-8 name, which the
-// C library's fopen does not take on Windows.
+// Prints the error on top of the stack and pops it, when status is one.
+int report(lua_State* thread, int status, bool atPrompt = false) {
+  if (status == 0) return 0;
+  const int top = lua_gettop(thread);
+  flushOutput();
+  std::fprintf(stderr, "%s%s\n", atPrompt ? "" : "luahost: ", errorText(thread, top));
+  std::fflush(stderr);
+  lua_settop(thread, top - 1);
+  return status;
+}
+
+// Calls the function below its nargs arguments with the traceback handler,
+// Ctrl-C able to stop it.
+int call(lua_State* thread, int nargs, int nresults) {
+  const int base = lua_gettop(thread) - nargs;
+  lua_pushcfunction(thread, messageHandler);
+  lua_insert(thread, base);
+  armInterrupt(thread);
+  const int status = lua_pcall(thread, nargs, nresults, base);
+  disarmInterrupt(thread);
+  lua_remove(thread, base);
+  return status;
+}
+
+// The global arg: the script at 0, its arguments after it, the program and
+// the options before it at negative indexes (all of them without a script).
+void setArgTable(lua_State* thread, int argc, char** argv, int script) {
+  const int zero = script != 0 ? script : argc;
+  lua_createtable(thread, argc - zero, zero + 1);
+  for (int i = 0; i < argc; ++i) {
+    lua_pushstring(thread, argv[i]);
+    lua_rawseti(thread, -2, i - zero);
+  }
+  lua_setglobal(thread, "arg");
+}
+
+std::FILE* openForReading(const char* name) {
+#ifdef _WIN32
+  // By its UTF-8 name, which the C library's fopen does not take here.
+  try {
+    return _wfopen(pathFromUtf8(name).c_str(), L"rb");
+  } catch (...) {
+    errno = EILSEQ;
+    return nullptr;
+  }
+#else
+  return std::fopen(name, "rb");
+#endif
+}
+
+struct ScriptReader {
+  std::FILE* file;
+  char buffer[BUFSIZ];
+};
+
+const char* readScript(lua_State*, void* data, std::size_t* size) {
+  auto* reader = static_cast<ScriptReader*>(data);
+  *size = std::fread(reader->buffer, 1, sizeof reader->buffer, reader->file);
+  return *size > 0 ? reader->buffer : nullptr;
+}
+
+// Loads the script file name, or standard input for none, as luaL_loadfile
+// does; the engine's loader skips a first line starting with #.
 int loadScript(lua_State* thread, const char* name) {
-  std::ifstream file(pathFromUtf8(name), std::ios::binary);
-  if (!file) {
+  ScriptReader reader;
+  reader.file = name != nullptr ? openForReading(name) : stdin;
+  if (reader.file == nullptr) {
     lua_pushfstring(thread, "cannot open %s: %s", name, std::strerror(errno));
     return LUA_ERRFILE;
   }
-  std::string code((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (!code.empty() && code[0] == '#') code.erase(0, code.find('\n'));
-  const std::string chunk = std::string("@") + name;
-  return luaL_loadbuffer(thread, code.data(), code.size(), chunk.c_str());
+  if (name != nullptr) {
+    lua_pushfstring(thread, "@%s", name);
+  } else {
+    lua_pushliteral(thread, "=stdin");
+  }
+  const int status = lua_load(thread, readScript, &reader, lua_tostring(thread, -1));
+  lua_remove(thread, -2);
+  const int readError = std::ferror(reader.file) != 0 ? errno : 0;
+  if (name != nullptr) std::fclose(reader.file);
+  if (readError != 0) {
+    lua_pop(thread, 1);
+    lua_pushfstring(thread, "cannot read %s: %s", name != nullptr ? name : "stdin",
+                    std::strerror(readError));
+    return LUA_ERRFILE;
+  }
+  return status;
 }
 
-// Runs the script with its arguments; returns the process exit status.
-int runScript(HostState& host, int argc, char** argv, int scriptIndex) {
-  lua_State* thread = host.lua();
-  lua_createtable(thread, argc - scriptIndex, scriptIndex + 1);
-  for (int i = 0; i < argc; ++i) {
-    lua_pushstring(thread, argv[i]);
-    lua_rawseti(thread, -2, i - scriptIndex);
-  }
-  lua_setglobal(thread, "arg");
-
-  lua_pushcfunction(thread, traceback);
-  int status = loadScript(thread, argv[scriptIndex]);
+// Runs the script (standard input for a name of nullptr) with count
+// arguments from args.
+int runScript(lua_State* thread, const char* name, char** args, int count) {
+  int status = loadScript(thread, name);
   if (status == 0) {
-    for (int i = scriptIndex + 1; i < argc; ++i) lua_pushstring(thread, argv[i]);
-    status = lua_pcall(thread, argc - scriptIndex - 1, 0, 1);
+    for (int i = 0; i < count; ++i) lua_pushstring(thread, args[i]);
+    status = call(thread, count, 0);
   }
-  if (status != 0) {
-    const char* message = lua_tostring(thread, -1);
-    std::fprintf(stderr, "luahost: %s\n", message != nullptr ? message : "(no error message)");
-    return 1;
+  return report(thread, status);
+}
+
+int runAction(lua_State* thread, const Options::Action& action) {
+  int status = 0;
+  if (action.option == 'e') {
+    status = luaL_loadbuffer(thread, action.text, std::strlen(action.text), "=(command line)");
+    if (status == 0) status = call(thread, 0, 0);
+  } else {
+    lua_getglobal(thread, "require");
+    lua_pushstring(thread, action.text);
+    status = call(thread, 1, 0);
   }
+  return report(thread, status);
+}
+
+// Where the prompt's lines come from: the line editor where there is one, the
+// console itself on Windows, or standard input line by line.
+struct LineSource {
+  char* (*readline)(const char* prompt) = nullptr;
+  int (*addHistory)(const char* line) = nullptr;
+  bool console = false;
+};
+
+bool inputIsTerminal() {
+#ifdef _WIN32
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+#else
+  return isatty(0) != 0;
+#endif
+}
+
+// On Linux the line editor is libedit, loaded when the prompt starts on a
+// terminal, so that luahost runs (reading plain lines) where it is missing.
+LineSource lineSource() {
+  LineSource source;
+  if (!inputIsTerminal()) return source;
+#if defined(_WIN32)
+  // The console's own editing and history come with reading it in its
+  // line mode, in UTF-16.
+  source.console = true;
+#elif defined(__linux__)
+  if (void* editor = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL)) {
+    using Readline = char* (*)(const char*);
+    using AddHistory = int (*)(const char*);
+    source.readline = reinterpret_cast<Readline>(dlsym(editor, "readline"));
+    source.addHistory = reinterpret_cast<AddHistory>(dlsym(editor, "add_history"));
+    if (source.readline == nullptr || source.addHistory == nullptr) source = LineSource();
+  }
+#endif
+  return source;
+}
+
+#ifdef _WIN32
+// One line of the console, pushed as UTF-8 without its line end; false at
+// end of input (Ctrl-Z at the start of the line).
+bool pushConsoleLine(lua_State* thread) {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  luaL_Buffer wide;
+  luaL_buffinit(thread, &wide);
+  bool any = false;
+  for (;;) {
+    wchar_t units[256];
+    DWORD count = 0;
+    if (!ReadConsoleW(input, units, 256, &count, nullptr) || count == 0) break;
+    any = true;
+    luaL_addlstring(&wide, reinterpret_cast<const char*>(units), count * sizeof(wchar_t));
+    if (units[count - 1] == L'\n') break;
+  }
+  luaL_pushresult(&wide);
+  std::size_t bytes = 0;
+  const auto* text = reinterpret_cast<const wchar_t*>(lua_tolstring(thread, -1, &bytes));
+  int length = static_cast<int>(bytes / sizeof(wchar_t));
+  while (length > 0 && (text[length - 1] == L'\n' || text[length - 1] == L'\r')) --length;
+  if (!any || (length > 0 && text[0] == 0x1A)) {
+    lua_pop(thread, 1);
+    return false;
+  }
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  auto* utf8 = static_cast<char*>(lua_newuserdata(thread, static_cast<std::size_t>(size) + 1));
+  WideCharToMultiByte(CP_UTF8, 0, text, length, utf8, size, nullptr, nullptr);
+  lua_pushlstring(thread, utf8, static_cast<std::size_t>(size));
+  lua_replace(thread, -3);
+  lua_pop(thread, 1);
+  return true;
+}
+#endif
+
+// One line of standard input, pushed without its line end; false at end of
+// input.
+bool pushInputLine(lua_State* thread) {
+  luaL_Buffer line;
+  luaL_buffinit(thread, &line);
+  bool any = false;
+  char part[512];
+  while (std::fgets(part, sizeof part, stdin) != nullptr) {
+    any = true;
+    std::size_t length = std::strlen(part);
+    const bool ended = length > 0 && part[length - 1] == '\n';
+    if (ended) --length;
+    luaL_addlstring(&line, part, length);
+    if (ended) break;
+  }
+  luaL_pushresult(&line);
+  if (!any) lua_pop(thread, 1);
+  return any;
+}
+
+// Asks for a line with prompt and pushes it; false at end of input.
+bool pushLine(lua_State* thread, const LineSource& source, const char* prompt) {
+  flushOutput();
+  if (source.readline != nullptr) {
+    char* line = source.readline(prompt);
+    if (line == nullptr) return false;
+    if (line[0] != '\0') source.addHistory(line);
+    lua_pushstring(thread, line);
+    std::free(line);
+    return true;
+  }
+  std::fputs(prompt, stdout);
+  flushOutput();
+#ifdef _WIN32
+  if (source.console) return pushConsoleLine(thread);
+#endif
+  return pushInputLine(thread);
+}
+
+// A syntax error that more lines could mend: the chunk ended too early.
+bool incomplete(lua_State* thread, int status) {
+  if (status != LUA_ERRSYNTAX) return false;
+  std::size_t length = 0;
+  const char* message = lua_tolstring(thread, -1, &length);
+  constexpr char kAtEnd[] = "'<eof>'";
+  constexpr std::size_t kAtEndLength = sizeof kAtEnd - 1;
+  return length >= kAtEndLength &&
+         std::memcmp(message + length - kAtEndLength, kAtEnd, kAtEndLength) == 0;
+}
+
+constexpr int kEndOfInput = -1;
+
+// Hands back its arguments. An expression typed at the prompt is passed
+// through it rather than returned, so that a call in it is not a tail call
+// and keeps the prompt's line in its messages and traceback.
+int passValues(lua_State* thread) { return lua_gettop(thread); }
+
+// Reads a chunk at the prompt and loads it: an expression, to have its
+// values printed, if it is one. Returns kEndOfInput, or the load status with
+// the function and its nargs arguments, or the error, on an otherwise empty
+// stack.
+int loadPromptChunk(lua_State* thread, const LineSource& source, int& nargs) {
+  nargs = 0;
+  lua_settop(thread, 0);
+  if (!pushLine(thread, source, "> ")) return kEndOfInput;
+  // "=EXPRESSION" is the older runners' way to ask for a value.
+  const char* line = lua_tostring(thread, 1);
+  if (line[0] == '=') ++line;
+  const char* returned = lua_pushfstring(thread, "return %s", line);
+  if (luaL_loadbuffer(thread, returned, std::strlen(returned), "=stdin") == 0) {
+    const char* passed = lua_pushfstring(thread, "return (...)(%s\n)", line);
+    const bool canPass = luaL_loadbuffer(thread, passed, std::strlen(passed), "=stdin") == 0;
+    if (!canPass) lua_settop(thread, 3);  // the returning one, then
+    lua_replace(thread, 1);
+    lua_settop(thread, 1);
+    if (canPass) {
+      lua_pushcfunction(thread, passValues);
+      nargs = 1;
+    }
+    return 0;
+  }
+  lua_settop(thread, 1);
+  for (;;) {
+    std::size_t length = 0;
+    const char* code = lua_tolstring(thread, 1, &length);
+    const int status = luaL_loadbuffer(thread, code, length, "=stdin");
+    if (!incomplete(thread, status) || !pushLine(thread, source, ">> ")) {
+      lua_remove(thread, 1);
+      return status;
+    }
+    lua_remove(thread, 2);  // the error, now that there is more
+    lua_pushliteral(thread, "\n");
+    lua_insert(thread, 2);
+    lua_concat(thread, 3);
+  }
+}
+
+void runPrompt(lua_State* thread) {
+  // A hook cannot stop compiled code: without the JIT compiler, Ctrl-C
+  // stops any loop.
+  luaJIT_setmode(thread, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
+  luaJIT_setmode(thread, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+  const LineSource source = lineSource();
+  int nargs = 0;
+  for (int status; (status = loadPromptChunk(thread, source, nargs)) != kEndOfInput;) {
+    if (status == 0) status = call(thread, nargs, LUA_MULTRET);
+    if (status == 0 && lua_gettop(thread) > 0) {
+      lua_getglobal(thread, "print");
+      lua_insert(thread, 1);
+      if (lua_pcall(thread, lua_gettop(thread) - 1, 0, 0) != 0) {
+        lua_pushfstring(thread, "error calling 'print' (%s)", errorText(thread, -1));
+        status = LUA_ERRRUN;
+      }
+    }
+    report(thread, status, true);
+  }
+  lua_settop(thread, 0);
+  std::fputs("\n", stdout);
+  flushOutput();
+}
+
+struct Session {
+  const Options* options;
+  int argc;
+  char** argv;
+  int status;
+};
+
+// Everything the command line asks for, in its order, in protected mode.
+int runSession(lua_State* thread) {
+  auto* session = static_cast<Session*>(lua_touserdata(thread, 1));
+  lua_settop(thread, 0);
+  const Options& options = *session->options;
+  session->status = 1;
+  setArgTable(thread, session->argc, session->argv, options.script);
+  if (options.version) printVersion();
+  for (const Options::Action& action : options.actions) {
+    if (runAction(thread, action) != 0) return 0;
+  }
+  if (options.script != 0) {
+    const char* name = options.scriptIsInput ? nullptr : session->argv[options.script];
+    const int first = options.script + 1;
+    if (runScript(thread, name, session->argv + first, session->argc - first) != 0) return 0;
+  }
+  if (options.prompt) {
+    runPrompt(thread);
+  } else if (options.script == 0 && !options.chunks && !options.version) {
+    if (inputIsTerminal()) {
+      printVersion();
+      runPrompt(thread);
+    } else if (runScript(thread, nullptr, nullptr, 0) != 0) {
+      return 0;
+    }
+  }
+  session->status = 0;
   return 0;
 }
 
@@ -137,54 +620,10 @@ int runScript(HostState& host, int argc, char** argv, int scriptIndex) {
 
 // The command line, its arguments in UTF-8.
 int run(int argc, char** argv) {
-  ModuleSearch search;
-  int index = 1;
-  for (; index < argc && argv[index][0] == '-'; ++index) {
-    const char* option = argv[index];
-    if (std::strcmp(option, "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (std::strcmp(option, "--version") == 0) {
-      std::printf("luahost (vesk %s)\n", VESK_VERSION);
-      return 0;
-    }
-    if (std::strcmp(option, "--") == 0) {
-      ++index;
-      break;
-    }
-    const bool takesValue =
-        std::strcmp(option, "--bin") == 0 || std::strcmp(option, "--realm") == 0;
-    if (takesValue && index + 1 >= argc) {
-      std::fprintf(stderr, "luahost: %s needs a value\n%s", option, kUsage);
-      return 2;
-    }
-    if (std::strcmp(option, "--bin") == 0) {
-      search.binDir = argv[++index];
-      if (search.binDir.empty()) {
-        std::fprintf(stderr, "luahost: --bin needs a folder, not an empty name\n%s", kUsage);
-        return 2;
-      }
-      continue;
-    }
-    if (std::strcmp(option, "--realm") == 0) {
-      const char* realm = argv[++index];
-      if (std::strcmp(realm, "client") != 0 && std::strcmp(realm, "server") != 0) {
-        std::fprintf(stderr, "luahost: unknown realm: %s (client or server)\n%s", realm, kUsage);
-        return 2;
-      }
-      search.realm = std::strcmp(realm, "server") == 0 ? "gmsv" : "gmcl";
-      continue;
-    }
-    std::fprintf(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
-    return 2;
-  }
-  if (index >= argc) {
-    std::fprintf(stderr, "luahost: no script given\n%s", kUsage);
-    return 2;
-  }
-  if (search.binDir.empty()) {
+  std::atexit(checkStandardOutput);
+  Options options;
+  if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+  if (options.search.binDir.empty()) {
     // The lua/bin folder beside luahost, the layout of the game and of a
     // build tree.
     std::string why;
@@ -196,13 +635,15 @@ int run(int argc, char** argv) {
                    why.c_str());
       return 2;
     }
-    search.binDir = utf8FromPath(self.parent_path() / "lua" / "bin");
+    options.search.binDir = utf8FromPath(self.parent_path() / "lua" / "bin");
   }
 
   try {
-    HostState host(std::move(search));
-    int status = runScript(host, argc, argv, index);
-    std::fflush(stdout);
+    HostState host(std::move(options.search));
+    Session session{&options, argc, argv, 1};
+    int status = lua_cpcall(host.lua(), runSession, &session);
+    status = report(host.lua(), status) != 0 ? 1 : session.status;
+    flushOutput();
     for (const std::string& error : host.closeModules()) {
       std::fprintf(stderr, "luahost: %s\n", error.c_str());
       status = 1;
@@ -227,7 +668,15 @@ int main() {
     return 2;
   }
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(utf8FromPath(fs::path(wide[i])));
+  for (int i = 0; i < argc; ++i) {
+    try {
+      args.push_back(utf8FromPath(fs::path(wide[i])));
+    } catch (const std::exception&) {
+      // A lone surrogate, which the system allows and no UTF-8 text holds.
+      std::fprintf(stderr, "luahost: argument %d is not valid UTF-16\n", i);
+      return 2;
+    }
+  }
   LocalFree(wide);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());

@@ -1,11 +1,18 @@
-// The luahost program: exit statuses, messages and the demo script.
+// The luahost program: its options, standard input, the prompt, exit
+// statuses, messages and the demo script.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "module_search.h"
 #include "run_program.h"
@@ -54,12 +61,11 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
   };
   const std::string nowhere = (scripts.path() / "nonexistent").string();
   const std::string fixtures = VESK_FIXTURE_DIR;
+  // A Lua module for -l, found along package.path's ./?.lua.
+  std::ofstream(scripts.path() / "lmod.lua") << "io.write('lmod ') LMOD = 1";
+  const std::string version = "luahost (vesk " VESK_VERSION ")\n";
   const Case cases[] = {
-      {"no script",
-       {},
-       2,
-       "",
-       "usage: luahost [--bin DIR] [--realm client|server] [--] SCRIPT [ARG...]"},
+      {"no script, no terminal: standard input (here empty) is the script", {}, 0, "", ""},
       {"unknown option", {"--frobnicate", "x.lua"}, 2, "", "unknown option: --frobnicate"},
       {"--bin without a folder", {"--bin"}, 2, "", "--bin needs a value"},
       {"--realm without a realm", {"--realm"}, 2, "", "--realm needs a value"},
@@ -100,14 +106,259 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
        1,
        "",
        "error opening module 'failfirst' from file '"},
+      {"a folder as the script", {scripts.path().string()}, 1, "", "luahost: cannot "},
+      {"a first line starting with # is skipped, line numbers stay",
+       {writeScript("#!/usr/bin/env luahost\nerror('here')")},
+       1,
+       "",
+       ":2: here"},
+      {"-e runs a chunk", {"-e", "print(1 + 1)"}, 0, "2\n", ""},
+      {"-e chunks run in order", {"-e", "io.write('a')", "-eio.write('b')"}, 0, "ab", ""},
+      {"-e with a Lua error", {"-e", "error('boom')"}, 1, "", "luahost: (command line):1: boom"},
+      {"nothing runs after a failing -e",
+       {"-e", "error('one')", "-e", "print('two')", writeScript("print('three')")},
+       1,
+       "",
+       "one"},
+      {"-e without a chunk", {"-e"}, 2, "", "luahost: -e needs a value"},
+      {"-l requires a Lua module", {"-l", "lmod", "-e", "print(LMOD)"}, 0, "lmod 1\n", ""},
+      {"-l and -e in the order given, then the script",
+       {"-e", "io.write('e ')", "-llmod", writeScript("print('script', ...)"), "x"},
+       0,
+       "e lmod script\tx\n",
+       ""},
+      {"-l requires a module library",
+       {"--realm", realm(), "-l", "vesk", "-e", "print(type(TestFunction))"},
+       0,
+       "function\n",
+       ""},
+      {"-l with a module that is nowhere",
+       {"-l", "nonesuch"},
+       1,
+       "",
+       "module 'nonesuch' not found"},
+      {"-l without a name", {"-l"}, 2, "", "luahost: -l needs a value"},
+      {"-v prints the version and reads no script", {"-v"}, 0, version, ""},
+      {"-v before the script", {"-v", writeScript("print('s')")}, 0, version + "s\n", ""},
+      {"options before the script are arg's negative indexes",
+       {"-e", "x = 1", writeScript("print(arg[-2], arg[-1], arg[1])"), "a"},
+       0,
+       "-e\tx = 1\ta\n",
+       ""},
+      {"an unknown short option", {"-x"}, 2, "", "luahost: unknown option: -x"},
   };
   for (const Case& c : cases) {
-    const ProgramRun run = runHost(c.args);
+    const ProgramRun run = runHost(c.args, scripts.path());
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
     expectStream(run.out, c.out, std::string(c.what) + ": standard output");
     expectStream(run.err, c.err, std::string(c.what) + ": standard error");
   }
 }
+
+// Standard input as the script and as the prompt's lines, through a pipe:
+// what a program started with its input redirected sees (no terminal).
+TEST_F(LuahostTest, StandardInputAndThePromptThroughAPipe) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out;  // all of standard output
+    std::string err;  // part of standard error; "" for none at all
+  };
+  const std::string v = "luahost (vesk " VESK_VERSION ")\n";
+  const Case cases[] = {
+      {"no script: standard input is the script", {}, "print('piped', ...)", 0, "piped\n", ""},
+      {"- is the script, with arguments",
+       {"-", "a", "b"},
+       "print(arg[0], ...)",
+       0,
+       "-\ta\tb\n",
+       ""},
+      {"- after -e", {"-e", "io.write('e ')", "-"}, "print('s')", 0, "e s\n", ""},
+      {"a Lua error in standard input", {"-"}, "error('piped')", 1, "", "luahost: stdin:1: piped"},
+      {"-e without a script leaves standard input alone",
+       {"-e", "print('e')"},
+       "print('read')",
+       0,
+       "e\n",
+       ""},
+      {"-v without a script leaves standard input alone", {"-v"}, "print('read')", 0, v, ""},
+      {"-i: an expression's value, a statement's none",
+       {"-i"},
+       "6 * 7\nx = 5\nx\n",
+       0,
+       v + "> 42\n> > 5\n> \n",
+       ""},
+      {"-i: continuation lines",
+       {"-i"},
+       "for i = 1, 3 do\nio.write(i)\nend\n",
+       0,
+       v + "> >> >> 123> \n",
+       ""},
+      {"-i: an error, with its line and traceback, and the prompt goes on",
+       {"-i"},
+       "error('kaput')\nprint('after')\n",
+       0,
+       v + "> > after\n> \n",
+       "stdin:1: kaput\nstack traceback:"},
+      {"-i: a syntax error", {"-i"}, "x = = 1\n", 0, v + "> > \n", "stdin:1: unexpected symbol"},
+      {"-i: =EXPRESSION and several values",
+       {"-i"},
+       "=1, nil, 'c'\n",
+       0,
+       v + "> 1\tnil\tc\n> \n",
+       ""},
+      {"-i: values go through the global print",
+       {"-i"},
+       "print = function(...) io.write('[', select('#', ...), ']') end\n"
+       "nil, nil\n",
+       0,
+       v + "> > [2]> \n",
+       ""},
+      {"-i: end of input inside a chunk", {"-i"}, "x = 1 +\n", 0, v + "> >> > \n", "near '<eof>'"},
+      {"-i: os.exit ends the prompt with its status",
+       {"-i"},
+       "os.exit(3)\nprint('not run')\n",
+       3,
+       v + "> ",
+       ""},
+      {"-i after the script", {"-i", writeScript("x = 7")}, "x\n", 0, v + "> 7\n> \n", ""},
+      {"-i after -e", {"-e", "y = 2", "-i"}, "y * 3\n", 0, v + "> 6\n> \n", ""},
+      {"no prompt after a failing script",
+       {"-i", writeScript("error('s')")},
+       "print('prompted')\n",
+       1,
+       v,
+       "s\nstack traceback:"},
+  };
+  for (const Case& c : cases) {
+    ProgramStreams streams;
+    streams.input = c.input;
+    const ProgramRun run = runProgram(VESK_LUAHOST, c.args, {}, streams);
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    expectStream(run.err, c.err, std::string(c.what) + ": standard error");
+  }
+}
+
+// Output that cannot be written is a failure, whenever it is found out.
+TEST_F(LuahostTest, LostOutputIsAnError) {
+  // Under Wine, the Unix device is there for Windows programs too, on the
+  // drive of the Unix root.
+  const fs::path device = fs::path(VESK_LUAHOST).root_name() / "/dev/full";
+  std::ofstream probe(device);
+  if (!probe.is_open() || !(probe << 'x').flush().fail()) {
+    GTEST_SKIP() << "no device that is always full here";
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"lost when flushed at the end", {"-e", "print('x')"}},
+      {"lost while the script writes", {writeScript("io.write(('x'):rep(100000)) print('done')")}},
+      {"lost when flushed by os.exit", {"-e", "print('x') os.exit(0)"}},
+      {"lost before an error is reported", {"-e", "print('x') error('late')"}},
+      {"the help text lost", {"--help"}},
+  };
+  ProgramStreams full;
+  full.output = device;
+  for (const Case& c : cases) {
+    const ProgramRun run = runProgram(VESK_LUAHOST, c.args, {}, full);
+    EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
+    expectStream(run.err, "luahost: cannot write standard output", c.what);
+  }
+}
+
+#ifdef __linux__
+// The library that gives the prompt its line editing, as this process loads
+// it; empty where there is none.
+std::string lineEditorFile() {
+  void* editor = dlopen("libedit.so.2", RTLD_NOW | RTLD_LOCAL);
+  link_map* map = nullptr;
+  if (editor == nullptr || dlinfo(editor, RTLD_DI_LINKMAP, &map) != 0) return "";
+  return fs::canonical(map->l_name).string();
+}
+
+#ifdef __SANITIZE_THREAD__
+// ThreadSanitizer's runtime holds a signal back until the program next calls
+// into the C library, which the engine's loop alone never does.
+constexpr char kSpinning[] = "while true do io.write('') end";
+#else
+constexpr char kSpinning[] = "while true do end";
+#endif
+
+// The prompt on a terminal, with the line editor and, the library hidden,
+// without it: continuation lines, a value, an error, Ctrl-C out of a loop,
+// end of input.
+TEST_F(LuahostTest, ThePromptOnATerminal) {
+  const std::string editor = lineEditorFile();
+  // A mount namespace of its own, with the line editor's library hidden.
+  const std::vector<std::string> hideEditor = {
+      "--mount", "--propagation",
+      "private", "sh",
+      "-c",      "mount --bind /dev/null \"$0\" && exec \"$1\"",
+      editor,    VESK_LUAHOST};
+  struct Case {
+    const char* what;
+    fs::path program;
+    std::vector<std::string> args;
+    bool editing;
+  };
+  std::vector<Case> cases = {{"with the line editor", VESK_LUAHOST, {}, !editor.empty()}};
+  if (editor.empty()) {
+    std::cout << "no libedit.so.2 here: the prompt reads plain lines, and line editing is not "
+                 "tested\n";
+  } else if (runProgram("unshare", {"--mount", "--propagation", "private", "mount", "--bind",
+                                    "/dev/null", editor})
+                 .status != 0) {
+    std::cout << "cannot hide " << editor
+              << " here (unshare needs root or user namespaces): only the prompt with it runs\n";
+  } else {
+    cases.push_back({"without the line editor's library", "unshare", hideEditor, false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalSession session(c.program, c.args, {"TERM=xterm", "HOME=" + scripts.path().string()});
+    ASSERT_TRUE(session.started());
+    // Each text waited for is one the echo of the typed keys does not hold.
+    EXPECT_TRUE(session.waitFor("luahost (vesk " VESK_VERSION ")")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    session.send("6 * 7\r");
+    EXPECT_TRUE(session.waitFor("42")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    session.send("for i = 1, 3 do\r");
+    EXPECT_TRUE(session.waitFor(">> ")) << session.output();
+    session.send("io.write(i * 11, ' ') end\r");
+    EXPECT_TRUE(session.waitFor("11 22 33")) << session.output();
+    session.send("error('ka' .. 'put')\r");
+    EXPECT_TRUE(session.waitFor("stdin:1: kaput")) << session.output();
+    EXPECT_TRUE(session.waitFor("stack traceback:")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    if (c.editing) {
+      // Cursor left, then a 0 before the closing parenthesis; then the line
+      // again from the history.
+      session.send("print(10 + 1)\x1b[D0\r");
+      EXPECT_TRUE(session.waitFor("20")) << session.output();
+      EXPECT_TRUE(session.waitFor("> ")) << session.output();
+      session.send("\x1b[A\r");
+      EXPECT_TRUE(session.waitFor("20")) << session.output();
+      EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    }
+    session.send("print('spin' .. 'ning') " + std::string(kSpinning) + "\r");
+    EXPECT_TRUE(session.waitFor("spinning")) << session.output();
+    session.send("\x03");
+    EXPECT_TRUE(session.waitFor("interrupted!")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    session.send("print('still ' .. 'here')\r");
+    EXPECT_TRUE(session.waitFor("still here")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    session.send("\x04");
+    EXPECT_EQ(session.wait(), 0) << session.output();
+  }
+}
+#endif
 
 // Script and bin folder may have any name the system takes.
 TEST_F(LuahostTest, NonAsciiNamesForTheScriptAndTheBinFolder) {
@@ -124,6 +375,25 @@ TEST_F(LuahostTest, NonAsciiNamesForTheScriptAndTheBinFolder) {
   expectStream(run.out, "1\n", "standard output");
   expectStream(run.err, "", "standard error");
 }
+
+#ifdef _WIN32
+// An argument no UTF-8 text can hold (a lone surrogate, which the system
+// allows in a command line) is a usage error, not a crash.
+TEST_F(LuahostTest, AnArgumentThatIsNotUtf16IsAUsageError) {
+  std::wstring line = L"\"" + fs::path(VESK_LUAHOST).wstring() + L"\" -e x=1 a\xD800z";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &process));
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(status, 2u);
+}
+#endif
 
 // A library in the working folder under a module's name is not opened.
 TEST_F(LuahostTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {

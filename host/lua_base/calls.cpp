@@ -9,15 +9,42 @@ namespace {
 
 // What Call and PCall need: a function below args arguments.
 void needCall(lua_State* thread, const char* operation, int args, int results) {
-  if (args < 0) checks::raise(thread, "%s: %d arguments asked for", operation, args);
-  if (results < LUA_MULTRET) {
+  if (args < 0) [[unlikely]]
+    checks::raise(thread, "%s: %d arguments asked for", operation, args);
+  if (results < LUA_MULTRET) [[unlikely]] {
     checks::raise(thread, "%s: %d results asked for (-1 keeps them all)", operation, results);
   }
-  const int top = lua_gettop(thread);
-  if (top < args + 1) {
+  const int top = engine::top(thread);
+  if (top - 1 < args) [[unlikely]] {
     checks::raise(thread, "%s: a function and %d arguments needed, %d values on the stack",
                   operation, args, top);
   }
+}
+
+// The engine leaves the results where the function was without asking for
+// room: more than the stack has room for would write past it.
+bool needsRoom(lua_State* thread, int args, int results) {
+  return results - args - 1 > engine::room(thread);
+}
+
+// Makes that room, or raises if the stack cannot grow that far.
+[[gnu::noinline]] void makeRoom(lua_State* thread, const char* operation, int args, int results) {
+  if (!lua_checkstack(thread, results - args - 1)) {
+    checks::raise(thread, "%s: %d results asked for, more than the stack can hold", operation,
+                  results);
+  }
+}
+
+// Call and PCall where the results need room made first: apart, so that
+// the common path needs no frame of its own.
+[[gnu::noinline]] void callMakingRoom(lua_State* thread, int args, int results) {
+  makeRoom(thread, "Call", args, results);
+  lua_call(thread, args, results);
+}
+
+[[gnu::noinline]] int pcallMakingRoom(lua_State* thread, int args, int results, int errorFunc) {
+  makeRoom(thread, "PCall", args, results);
+  return lua_pcall(thread, args, results, errorFunc);
 }
 
 }  // namespace
@@ -32,7 +59,7 @@ void LuaBase::PushCFunction(CFunc value) {
 void LuaBase::PushCClosure(CFunc value, int upvalues) {
   checks::needPointer(thread_, "PushCClosure", reinterpret_cast<const void*>(value), "function");
   // The engine keeps the count in a byte.
-  if (upvalues < 0 || upvalues > 255) {
+  if (upvalues < 0 || upvalues > 255) [[unlikely]] {
     checks::raise(thread_, "PushCClosure: %d upvalues asked for, 0 to 255 can be", upvalues);
   }
   checks::needValues(thread_, "PushCClosure", upvalues);
@@ -41,6 +68,10 @@ void LuaBase::PushCClosure(CFunc value, int upvalues) {
 
 void LuaBase::Call(int args, int results) {
   needCall(thread_, "Call", args, results);
+  if (needsRoom(thread_, args, results)) [[unlikely]] {
+    callMakingRoom(thread_, args, results);
+    return;
+  }
   lua_call(thread_, args, results);
 }
 
@@ -54,13 +85,16 @@ int LuaBase::PCall(int args, int results, int errorFunc) {
                     "PCall: the error handler at %d is a pseudo-position, not on the stack",
                     errorFunc);
     }
-    const int below = lua_gettop(thread_) - args - 1;
-    const int handler = errorFunc > 0 ? errorFunc : lua_gettop(thread_) + errorFunc + 1;
-    if (handler < 1 || handler > below) {
+    const int below = engine::top(thread_) - args - 1;
+    const int handler = errorFunc > 0 ? errorFunc : engine::top(thread_) + errorFunc + 1;
+    if (handler < 1 || handler > below) [[unlikely]] {
       checks::raise(thread_,
                     "PCall: no error handler at %d: it must be below the function, at 1 to %d",
                     errorFunc, below);
     }
+  }
+  if (needsRoom(thread_, args, results)) [[unlikely]] {
+    return pcallMakingRoom(thread_, args, results, errorFunc);
   }
   return lua_pcall(thread_, args, results, errorFunc);
 }

@@ -3,87 +3,74 @@
 // values, a NULL where a string or function is needed. Each raises a Lua
 // error whose message starts with the operation's name.
 //
+// Every module call passes through these, so each is a compare or two on
+// the engine's record, and whatever raises is out of line: the common path
+// needs no frame.
+//
 // Raising unwinds through the module's frames and the host's: nothing with
 // a destructor may be alive in a function that calls these.
 #pragma once
 
-#include <cstdarg>
-#include <cstdlib>
-
-#include <lua.hpp>
+#include "engine_record.h"
 
 namespace checks {
 
 // Raises a Lua error with a message formatted as lua_pushfstring does.
-[[noreturn]] inline void raise(lua_State* thread, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  lua_pushvfstring(thread, format, args);
-  va_end(args);
-  lua_error(thread);
-  std::abort();  // lua_error does not return
-}
+[[noreturn, gnu::cold]] void raise(lua_State* thread, const char* format, ...);
+// "OPERATION: no value at position P, the stack holds N", or the upvalue's.
+[[noreturn, gnu::cold]] void noValue(lua_State* thread, const char* operation, int stackPos);
+[[noreturn, gnu::cold]] void pseudoPosition(lua_State* thread, const char* operation, int stackPos);
+[[noreturn, gnu::cold]] void tooFewValues(lua_State* thread, const char* operation, int count);
+[[noreturn, gnu::cold]] void notTable(lua_State* thread, const char* operation, int stackPos);
+[[noreturn, gnu::cold]] void nullPointer(lua_State* thread, const char* operation,
+                                         const char* what);
 
-inline bool isPseudo(int stackPos) { return stackPos <= LUA_REGISTRYINDEX; }
+inline bool isPseudo(int stackPos) { return engine::isPseudo(stackPos); }
 
-[[noreturn]] inline void noValue(lua_State* thread, const char* operation, int stackPos) {
-  if (stackPos < LUA_GLOBALSINDEX) {
-    raise(thread, "%s: no upvalue %d in the running function", operation,
-          LUA_GLOBALSINDEX - stackPos);
-  }
-  raise(thread, "%s: no value at position %d, the stack holds %d", operation, stackPos,
-        lua_gettop(thread));
-}
-
-// stackPos names a value: one on the stack, the registry, the globals, the
-// running function's environment or one of its upvalues.
 inline void needValue(lua_State* thread, const char* operation, int stackPos) {
-  if (stackPos > 0) {
-    if (stackPos <= lua_gettop(thread)) return;
-  } else if (!isPseudo(stackPos)) {
-    if (stackPos != 0 && -stackPos <= lua_gettop(thread)) return;
-  } else if (lua_type(thread, stackPos) != LUA_TNONE) {
-    return;
-  }
-  noValue(thread, operation, stackPos);
+  if (!engine::holdsValue(thread, stackPos)) [[unlikely]]
+    noValue(thread, operation, stackPos);
 }
 
-// stackPos may be read: as needValue, but a position above the top reads as
-// no value, as the engine's API allows for its queries. Below the bottom of
-// the frame, or 0, there is nothing the engine could read.
+// stackPos may be read: as needValue, but a position above the top, or an
+// upvalue past the function's own, reads as no value, as the engine's API
+// allows for its queries. Below the bottom of the frame, or 0, there is
+// nothing the engine could read.
 inline void needReadable(lua_State* thread, const char* operation, int stackPos) {
   if (stackPos > 0 || isPseudo(stackPos)) return;
-  if (stackPos == 0 || -stackPos > lua_gettop(thread)) noValue(thread, operation, stackPos);
+  if (stackPos == 0 || -stackPos > engine::top(thread)) [[unlikely]] {
+    noValue(thread, operation, stackPos);
+  }
 }
 
 // stackPos is a real stack position holding a value: the operations that
 // move values about the stack cannot move a pseudo-position.
 inline void needStackValue(lua_State* thread, const char* operation, int stackPos) {
-  if (isPseudo(stackPos)) {
-    raise(thread, "%s: position %d is a pseudo-position, not a place on the stack", operation,
-          stackPos);
-  }
+  if (isPseudo(stackPos)) [[unlikely]]
+    pseudoPosition(thread, operation, stackPos);
   needValue(thread, operation, stackPos);
 }
 
 // At least count values on the stack.
 inline void needValues(lua_State* thread, const char* operation, int count) {
-  const int top = lua_gettop(thread);
-  if (top < count) raise(thread, "%s: %d values needed, %d on the stack", operation, count, top);
+  if (engine::top(thread) < count) [[unlikely]]
+    tooFewValues(thread, operation, count);
 }
 
 inline void needTable(lua_State* thread, const char* operation, int stackPos) {
   needValue(thread, operation, stackPos);
-  if (lua_type(thread, stackPos) != LUA_TTABLE) {
-    raise(thread, "%s: the value at position %d is a %s, not a table", operation, stackPos,
-          luaL_typename(thread, stackPos));
+  const bool table = isPseudo(stackPos) ? engine::isTable(engine::slot(thread, stackPos))
+                                        : tvistab(engine::stackSlot(thread, stackPos));
+  if (!table) [[unlikely]] {
+    notTable(thread, operation, stackPos);
   }
 }
 
 // what: "string", "name", "function", ...
 inline void needPointer(lua_State* thread, const char* operation, const void* pointer,
                         const char* what) {
-  if (pointer == nullptr) raise(thread, "%s: the %s is NULL", operation, what);
+  if (pointer == nullptr) [[unlikely]]
+    nullPointer(thread, operation, what);
 }
 
 }  // namespace checks

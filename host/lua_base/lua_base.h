@@ -33,7 +33,11 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   // The type id of the value at stackPos as GetType gives it.
   static int typeOf(lua_State* thread, int stackPos);
   // Pushes the metatable of type on thread, if it has one.
-  bool pushTypeMetaTable(lua_State* thread, int type) const;
+  bool pushTypeMetaTable(lua_State* thread, int type) const {
+    if (type < 0 || type >= kTypeIds || metatables_[type] == LUA_NOREF) return false;
+    lua_rawgeti(thread, LUA_REGISTRYINDEX, metatables_[type]);
+    return true;
+  }
 
   int Top() override;
   void Push(int stackPos) override;
@@ -92,12 +96,11 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   void SetUserType(int stackPos, void* data) override;
 
  private:
-  // Makes the metatable of a new type: registry[name], with MetaName and
-  // MetaID, recorded under its id; leaves it pushed.
-  void makeTypeMetaTable(const char* operation, const char* name, int type);
-  // Pushes registry[name] and returns its MetaID, or pushes nothing and
-  // returns TYPE_NONE where there is no type metatable under name.
-  int pushNamedType(const char* name);
+  // Records the table on top of the stack as the metatable of a new type:
+  // MetaName and MetaID in it, kept under its id.
+  void recordType(const char* name, int type);
+  // The type whose metatable is at pointer (lua_topointer), or TYPE_NONE.
+  int typeOfMetaTable(const void* pointer) const;
   // The math types' metatables, their methods and the script functions
   // that make them, once per state.
   void makeMathTypes();
@@ -106,10 +109,17 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   void makeTypeFunctions();
 
   // Records that ref is held; false when there is no memory to.
-  bool hold(int ref) noexcept;
+  bool hold(int ref) noexcept {
+    const auto index = static_cast<std::size_t>(ref);
+    if (index >= held_.size()) [[unlikely]]
+      return holdGrowing(index);
+    held_[index] = 1;
+    return true;
+  }
+  bool holdGrowing(std::size_t index) noexcept;
   bool holds(int ref) const {
-    return ref >= 0 && static_cast<std::size_t>(ref) < held_.size() &&
-           held_[static_cast<std::size_t>(ref)];
+    const auto index = static_cast<std::size_t>(ref);
+    return ref >= 0 && index < held_.size() && held_[index] != 0;
   }
 
   static constexpr int kTypeIds = 256;  // a typed value's type byte
@@ -118,9 +128,14 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   // The next id CreateMetaTable hands out to a type of a module's own.
   int nextTypeId_ = GarrysMod::Lua::TYPE_COUNT;
   // Per type id: the registry reference of its metatable, LUA_NOREF for
-  // none, and its name, a string the registry keeps.
+  // none, the metatable's address, and its name, a string the registry
+  // keeps.
   int metatables_[kTypeIds];
+  const void* metatableAddresses_[kTypeIds] = {};
   const char* names_[kTypeIds] = {};
+  // The ids that have a metatable, in the order they were made.
+  unsigned char madeTypes_[kTypeIds] = {};
+  int madeTypeCount_ = 0;
   // Which registry references ReferenceCreate handed out and nobody freed.
-  std::vector<bool> held_;
+  std::vector<unsigned char> held_;
 };

@@ -3,6 +3,7 @@
 // through the interface; scripts make them with Vector() and Angle() and
 // use their fields and arithmetic, as the game's scripts do.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "checks.h"
@@ -31,42 +32,56 @@ struct MathBlock {
   float components[3];
 };
 
+// The header of the value at stackPos if it is one of type, else NULL.
+TypedValue* valueOfType(lua_State* thread, int stackPos, int type) {
+  TypedValue* value = engine::typedValueAt(thread, stackPos);
+  return value != nullptr && value->type == type ? value : nullptr;
+}
+
 bool isOfType(lua_State* thread, int stackPos, int type) {
-  return LuaBase::typeOf(thread, stackPos) == type;
+  return valueOfType(thread, stackPos, type) != nullptr;
 }
 
 // The components of the value at stackPos if it is of type, else NULL.
 float* componentsAt(lua_State* thread, int stackPos, int type) {
-  if (!isOfType(thread, stackPos, type)) return nullptr;
-  return static_cast<float*>(static_cast<TypedValue*>(lua_touserdata(thread, stackPos))->data);
+  const TypedValue* value = valueOfType(thread, stackPos, type);
+  return value != nullptr ? static_cast<float*>(value->data) : nullptr;
 }
 
-void pushMath(lua_State* thread, int type, const float* components) {
+void pushMath(const LuaBase& base, lua_State* thread, int type, const float* components) {
   auto* block = static_cast<MathBlock*>(lua_newuserdata(thread, sizeof(MathBlock)));
   block->header.data = block->components;
   block->header.type = static_cast<unsigned char>(type);
   std::memcpy(block->components, components, sizeof block->components);
-  static_cast<const LuaBase*>(thread->luabase)->pushTypeMetaTable(thread, type);
+  base.pushTypeMetaTable(thread, type);
   lua_setmetatable(thread, -2);
 }
 
-// The value of type at stackPos, or an argument error naming what is there.
+void pushMath(lua_State* thread, int type, const float* components) {
+  pushMath(*static_cast<const LuaBase*>(thread->luabase), thread, type, components);
+}
+
+// The argument error for a value at stackPos that is not one of type, or is
+// one whose data pointer a module left empty.
+[[noreturn, gnu::cold]] void notMath(lua_State* thread, int stackPos, int type) {
+  const char* name = kindOf(type).name;
+  if (isOfType(thread, stackPos, type)) {
+    luaL_argerror(thread, stackPos,
+                  lua_pushfstring(thread, "%s with no data (its data pointer is NULL)", name));
+  }
+  const char* actual =
+      static_cast<const LuaBase*>(thread->luabase)->typeName(LuaBase::typeOf(thread, stackPos));
+  luaL_argerror(thread, stackPos, lua_pushfstring(thread, "%s expected, got %s", name, actual));
+  std::abort();  // luaL_argerror does not return
+}
+
+// The components of the value of type at stackPos, or an argument error.
 template <int Type>
 float* checkMath(lua_State* thread, int stackPos) {
-  if (!isOfType(thread, stackPos, Type)) {
-    const char* actual =
-        static_cast<const LuaBase*>(thread->luabase)->typeName(LuaBase::typeOf(thread, stackPos));
-    luaL_argerror(thread, stackPos,
-                  lua_pushfstring(thread, "%s expected, got %s", kindOf(Type).name, actual));
-  }
-  float* components = componentsAt(thread, stackPos, Type);
-  // A module may make one by hand and leave its data pointer empty.
-  if (components == nullptr) {
-    luaL_argerror(
-        thread, stackPos,
-        lua_pushfstring(thread, "%s with no data (its data pointer is NULL)", kindOf(Type).name));
-  }
-  return components;
+  const TypedValue* value = valueOfType(thread, stackPos, Type);
+  if (value == nullptr || value->data == nullptr) [[unlikely]]
+    notMath(thread, stackPos, Type);
+  return static_cast<float*>(value->data);
 }
 
 // Which component a key names: 0 to 2, or -1.
@@ -210,9 +225,11 @@ void fillMathMetaTable(lua_State* thread) {
 }  // namespace
 
 void LuaBase::makeMathTypes() {
-  makeTypeMetaTable("LuaBase", kindOf(TYPE_VECTOR).name, TYPE_VECTOR);
+  luaL_newmetatable(thread_, kindOf(TYPE_VECTOR).name);
+  recordType(kindOf(TYPE_VECTOR).name, TYPE_VECTOR);
   fillMathMetaTable<TYPE_VECTOR>(thread_);
-  makeTypeMetaTable("LuaBase", kindOf(TYPE_ANGLE).name, TYPE_ANGLE);
+  luaL_newmetatable(thread_, kindOf(TYPE_ANGLE).name);
+  recordType(kindOf(TYPE_ANGLE).name, TYPE_ANGLE);
   fillMathMetaTable<TYPE_ANGLE>(thread_);
   lua_pop(thread_, 2);
   lua_register(thread_, "Vector", make<TYPE_VECTOR>);
@@ -231,12 +248,6 @@ const QAngle& LuaBase::GetAngle(int stackPos) {
   return *reinterpret_cast<const QAngle*>(checkMath<TYPE_ANGLE>(thread_, stackPos));
 }
 
-void LuaBase::PushVector(const Vector& value) {
-  const float components[3] = {value.x, value.y, value.z};
-  pushMath(thread_, TYPE_VECTOR, components);
-}
+void LuaBase::PushVector(const Vector& value) { pushMath(*this, thread_, TYPE_VECTOR, &value.x); }
 
-void LuaBase::PushAngle(const QAngle& value) {
-  const float components[3] = {value.pitch, value.yaw, value.roll};
-  pushMath(thread_, TYPE_ANGLE, components);
-}
+void LuaBase::PushAngle(const QAngle& value) { pushMath(*this, thread_, TYPE_ANGLE, &value.pitch); }

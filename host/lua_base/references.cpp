@@ -4,21 +4,20 @@
 #include "checks.h"
 #include "lua_base.h"
 
-bool LuaBase::hold(int ref) noexcept {
-  const auto index = static_cast<std::size_t>(ref);
+bool LuaBase::holdGrowing(std::size_t index) noexcept {
   try {
-    if (index >= held_.size()) held_.resize(index * 2 + 16);
+    held_.resize(index * 2 + 16);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  held_[index] = true;
+  held_[index] = 1;
   return true;
 }
 
 int LuaBase::ReferenceCreate() {
   checks::needValues(thread_, "ReferenceCreate", 1);
   const int ref = luaL_ref(thread_, LUA_REGISTRYINDEX);
-  if (ref >= 0 && !hold(ref)) {
+  if (ref >= 0 && !hold(ref)) [[unlikely]] {
     luaL_unref(thread_, LUA_REGISTRYINDEX, ref);
     checks::raise(thread_, "ReferenceCreate: not enough memory to keep the reference");
   }
@@ -29,11 +28,11 @@ int LuaBase::ReferenceCreate() {
 // be handed to two owners: only one that is held is freed.
 void LuaBase::ReferenceFree(int ref) {
   if (ref == LUA_REFNIL || ref == LUA_NOREF) return;
-  if (!holds(ref)) {
+  if (!holds(ref)) [[unlikely]] {
     checks::raise(thread_, "ReferenceFree: reference %d is not held (never made, or freed already)",
                   ref);
   }
-  held_[static_cast<std::size_t>(ref)] = false;
+  held_[static_cast<std::size_t>(ref)] = 0;
   luaL_unref(thread_, LUA_REGISTRYINDEX, ref);
 }
 
@@ -42,7 +41,7 @@ void LuaBase::ReferencePush(int ref) {
     lua_pushnil(thread_);
     return;
   }
-  if (!holds(ref)) {
+  if (!holds(ref)) [[unlikely]] {
     checks::raise(thread_, "ReferencePush: reference %d is not held (never made, or freed)", ref);
   }
   lua_rawgeti(thread_, LUA_REGISTRYINDEX, ref);

@@ -10,8 +10,8 @@ void LuaBase::Push(int stackPos) {
 }
 
 void LuaBase::Pop(int amount) {
-  const int top = lua_gettop(thread_);
-  if (amount < 0 || amount > top) {
+  const int top = engine::top(thread_);
+  if (amount < 0 || amount > top) [[unlikely]] {
     checks::raise(thread_, "Pop: %d values asked for, %d on the stack", amount, top);
   }
   lua_pop(thread_, amount);

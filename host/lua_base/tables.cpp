@@ -51,11 +51,11 @@ int LuaBase::Next(int stackPos) {
 void LuaBase::SetMetaTable(int stackPos) {
   checks::needValue(thread_, "SetMetaTable", stackPos);
   checks::needValues(thread_, "SetMetaTable", 1);
-  const int type = lua_type(thread_, -1);
-  if (type != LUA_TTABLE && type != LUA_TNIL) {
+  const TValue* metatable = engine::slot(thread_, -1);
+  if (!tvistab(metatable) && !tvisnil(metatable)) [[unlikely]] {
     checks::raise(thread_,
                   "SetMetaTable: the metatable on top of the stack is a %s, not a table or nil",
-                  lua_typename(thread_, type));
+                  luaL_typename(thread_, -1));
   }
   lua_setmetatable(thread_, stackPos);
 }

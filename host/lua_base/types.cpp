@@ -63,13 +63,6 @@ constexpr const char* kEngineTypeConstants[] = {
 };
 static_assert(std::size(kEngineTypeConstants) == TYPE_THREAD - TYPE_NONE + 1);
 
-// The header of the typed value at stackPos, or NULL for any other value.
-TypedValue* typedValueAt(lua_State* thread, int stackPos) {
-  if (lua_type(thread, stackPos) != LUA_TUSERDATA) return nullptr;
-  if (lua_objlen(thread, stackPos) < sizeof(TypedValue)) return nullptr;
-  return static_cast<TypedValue*>(lua_touserdata(thread, stackPos));
-}
-
 // FindMetaTable(name): the type metatable registered under name, or nil.
 int findMetaTable(lua_State* thread) {
   lua_getfield(thread, LUA_REGISTRYINDEX, luaL_checkstring(thread, 1));
@@ -95,7 +88,7 @@ bool isTypedValueId(int type) { return type > TYPE_THREAD && type < 256; }
 }  // namespace
 
 int LuaBase::typeOf(lua_State* thread, int stackPos) {
-  if (const TypedValue* value = typedValueAt(thread, stackPos)) return value->type;
+  if (const TypedValue* value = engine::typedValueAt(thread, stackPos)) return value->type;
   return lua_type(thread, stackPos);
 }
 
@@ -109,7 +102,7 @@ const char* LuaBase::typeName(int type) const {
 bool LuaBase::IsType(int stackPos, int type) {
   checks::needReadable(thread_, "IsType", stackPos);
   if (type <= TYPE_THREAD) return lua_type(thread_, stackPos) == type;
-  const TypedValue* value = typedValueAt(thread_, stackPos);
+  const TypedValue* value = engine::typedValueAt(thread_, stackPos);
   return value != nullptr && value->type == type;
 }
 
@@ -127,85 +120,116 @@ void LuaBase::CheckType(int stackPos, int type) {
                                 typeName(typeOf(thread_, stackPos))));
 }
 
-bool LuaBase::pushTypeMetaTable(lua_State* thread, int type) const {
-  if (type < 0 || type >= kTypeIds || metatables_[type] == LUA_NOREF) return false;
-  lua_rawgeti(thread, LUA_REGISTRYINDEX, metatables_[type]);
-  return true;
-}
-
 bool LuaBase::PushMetaTable(int type) { return pushTypeMetaTable(thread_, type); }
 
-int LuaBase::pushNamedType(const char* name) {
-  lua_getfield(thread_, LUA_REGISTRYINDEX, name);
-  if (lua_istable(thread_, -1)) {
-    lua_getfield(thread_, -1, "MetaID");
-    const int type = lua_isnumber(thread_, -1) ? static_cast<int>(lua_tointeger(thread_, -1)) : -1;
-    lua_pop(thread_, 1);
-    if (type >= 0 && type < kTypeIds && metatables_[type] != LUA_NOREF) return type;
+int LuaBase::typeOfMetaTable(const void* pointer) const {
+  for (int i = 0; i < madeTypeCount_; ++i) {
+    if (metatableAddresses_[madeTypes_[i]] == pointer) return madeTypes_[i];
   }
-  lua_pop(thread_, 1);
   return TYPE_NONE;
 }
 
-void LuaBase::makeTypeMetaTable(const char* operation, const char* name, int type) {
-  if (metatables_[type] != LUA_NOREF) {
-    checks::raise(thread_, "%s: type id %d is taken by '%s'", operation, type, names_[type]);
-  }
-  luaL_newmetatable(thread_, name);
+void LuaBase::recordType(const char* name, int type) {
   lua_pushstring(thread_, name);
   lua_setfield(thread_, -2, "MetaName");
   lua_pushinteger(thread_, type);
   lua_setfield(thread_, -2, "MetaID");
   lua_pushvalue(thread_, -1);
   metatables_[type] = luaL_ref(thread_, LUA_REGISTRYINDEX);
+  metatableAddresses_[type] = lua_topointer(thread_, -1);
+  madeTypes_[madeTypeCount_++] = static_cast<unsigned char>(type);
   // The name lives as long as the state: the registry keeps it.
   lua_pushstring(thread_, name);
   names_[type] = lua_tostring(thread_, -1);
   luaL_ref(thread_, LUA_REGISTRYINDEX);
 }
 
+namespace {
+
+// Takes back registry[name], made by luaL_newmetatable just now for a type
+// that cannot be, and the table it left on the stack.
+void forgetNewMetaTable(lua_State* thread, const char* name) {
+  lua_pop(thread, 1);
+  lua_pushnil(thread);
+  lua_setfield(thread, LUA_REGISTRYINDEX, name);
+}
+
+// What luaL_newmetatable found under name, on top of the stack, is a table.
+void needMetaTableOnTop(lua_State* thread, const char* operation, const char* name) {
+  if (!tvistab(engine::stackSlot(thread, -1))) [[unlikely]] {
+    const char* found = luaL_typename(thread, -1);
+    lua_pop(thread, 1);
+    checks::raise(thread, "%s: the registry holds a %s under '%s', not a metatable", operation,
+                  found, name);
+  }
+}
+
+}  // namespace
+
 void LuaBase::CreateMetaTableType(const char* name, int type) {
   checks::needPointer(thread_, "CreateMetaTableType", name, "name");
-  if (!isTypedValueId(type)) {
+  if (!isTypedValueId(type)) [[unlikely]] {
     checks::raise(thread_,
                   "CreateMetaTableType: type id %d for '%s' is outside 9 to 255 (0 to 8 are the "
                   "engine's own, and a typed value's type byte holds at most 255)",
                   type, name);
   }
-  const int existing = pushNamedType(name);
-  if (existing == type) return;
+  const bool made = luaL_newmetatable(thread_, name) != 0;
+  if (!made) needMetaTableOnTop(thread_, "CreateMetaTableType", name);
+  if (!made && metatableAddresses_[type] == engine::tableAddress(engine::stackSlot(thread_, -1))) {
+    return;
+  }
+  const int existing = made ? TYPE_NONE : typeOfMetaTable(lua_topointer(thread_, -1));
   if (existing != TYPE_NONE) {
+    lua_pop(thread_, 1);
     checks::raise(thread_, "CreateMetaTableType: '%s' already has type id %d, not %d", name,
                   existing, type);
   }
-  makeTypeMetaTable("CreateMetaTableType", name, type);
+  if (metatables_[type] != LUA_NOREF) {
+    if (made) {
+      forgetNewMetaTable(thread_, name);
+    } else {
+      lua_pop(thread_, 1);
+    }
+    checks::raise(thread_, "CreateMetaTableType: type id %d is taken by '%s'", type, names_[type]);
+  }
+  recordType(name, type);
 }
 
 int LuaBase::CreateMetaTable(const char* name) {
   checks::needPointer(thread_, "CreateMetaTable", name, "name");
-  const int existing = pushNamedType(name);
-  if (existing != TYPE_NONE) return existing;
-  // A game type's name gets the game's id.
+  const bool made = luaL_newmetatable(thread_, name) != 0;
+  if (!made) {
+    needMetaTableOnTop(thread_, "CreateMetaTable", name);
+    const int existing = typeOfMetaTable(engine::tableAddress(engine::stackSlot(thread_, -1)));
+    if (existing != TYPE_NONE) return existing;
+  }
+  // A game type's name gets the game's id; any other the next free one.
   for (int type = TYPE_ENTITY; type < TYPE_COUNT; ++type) {
     if (metatables_[type] == LUA_NOREF &&
         std::strcmp(kGameTypeNames[type - TYPE_ENTITY], name) == 0) {
-      makeTypeMetaTable("CreateMetaTable", name, type);
+      recordType(name, type);
       return type;
     }
   }
   while (nextTypeId_ < kTypeIds && metatables_[nextTypeId_] != LUA_NOREF) ++nextTypeId_;
   if (nextTypeId_ >= kTypeIds) {
+    if (made) {
+      forgetNewMetaTable(thread_, name);
+    } else {
+      lua_pop(thread_, 1);
+    }
     checks::raise(thread_,
                   "CreateMetaTable: no type id left for '%s': ids past 255 do not fit a typed "
                   "value's type byte",
                   name);
   }
-  makeTypeMetaTable("CreateMetaTable", name, nextTypeId_);
+  recordType(name, nextTypeId_);
   return nextTypeId_++;
 }
 
 void LuaBase::PushUserType(void* data, int type) {
-  if (!isTypedValueId(type)) {
+  if (!isTypedValueId(type)) [[unlikely]] {
     checks::raise(thread_, "PushUserType: type id %d is not one of a typed value (9 to 255)", type);
   }
   auto* value = static_cast<TypedValue*>(lua_newuserdata(thread_, sizeof(TypedValue)));
@@ -216,8 +240,8 @@ void LuaBase::PushUserType(void* data, int type) {
 
 void LuaBase::SetUserType(int stackPos, void* data) {
   checks::needValue(thread_, "SetUserType", stackPos);
-  TypedValue* value = typedValueAt(thread_, stackPos);
-  if (value == nullptr || value->type <= TYPE_THREAD) {
+  TypedValue* value = engine::typedValueAt(thread_, stackPos);
+  if (value == nullptr || value->type <= TYPE_THREAD) [[unlikely]] {
     checks::raise(thread_, "SetUserType: the value at position %d is a %s, not a typed value",
                   stackPos, typeName(typeOf(thread_, stackPos)));
   }

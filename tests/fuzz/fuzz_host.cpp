@@ -1,18 +1,25 @@
 // Drives random sequences over several states of the stand-in host: opening
 // and closing the module, calls of TestFunction with random arguments, a
 // TestFunction global set beforehand, metatables on the globals table,
-// coroutines. After every step it checks the host's invariants, and every
-// call's outcome against the engine's own for a plain C function making the
-// same two checked reads.
+// coroutines, and programs of interface operations with their arguments
+// (positions in and out of the stack, pseudo-positions, counts, types,
+// references, metatables) played from a native function. After every step it
+// checks the host's invariants, every TestFunction call's outcome against the
+// engine's own for a plain C function making the same two checked reads, and
+// that after a program, whatever it raised, the state still runs a script
+// and a program.
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "engine_floor.h"
+#include "fixtures/interface_program.h"
 #include "host_state.h"
 
 namespace {
@@ -111,19 +118,170 @@ void pushValue(lua_State* L, Input& in) {
   }
 }
 
+// An integer argument: mostly one of the values where the interface's
+// checks have an edge, now and then any.
+int pickInteger(Input& in) {
+  static const int kIntegers[] = {-1,     -2,     -3,     -4,     0,      1,      2,       3,
+                                  4,      5,      6,      8,      20,     21,     40,      100,
+                                  -20,    -100,   7,      9,      10,     11,     12,      43,
+                                  44,     45,     254,    255,    256,    -10000, -10001,  -10002,
+                                  -10003, -10004, -10005, -10257, -10258, 4711,   INT_MIN, INT_MAX};
+  const std::uint8_t which = in.byte();
+  if (which < 200) return kIntegers[which % std::size(kIntegers)];
+  int value = 0;
+  for (int i = 0; i < 4; ++i)
+    value = static_cast<int>(static_cast<unsigned>(value) << 8 | in.byte());
+  return value;
+}
+
+double pickNumber(Input& in) {
+  static const double kNumbers[] = {0, 1, -1, 0.5, 3, 1e300, HUGE_VAL, -HUGE_VAL};
+  const std::uint8_t which = in.byte();
+  if (which < 240) return kNumbers[which % std::size(kNumbers)];
+  return which == 240 ? std::nan("") : in.number();
+}
+
+// Names and texts a module passes: fields, metamethods, the game's type
+// names, numbers as text, small programs for a pushed run. No __gc: a
+// finalizer's error is raised wherever the collector happens to run, also
+// in this driver's own unprotected calls.
+void pickText(Input& in, interface_program::Program& program,
+              interface_program::Argument& argument) {
+  static const char* const kTexts[] = {"x",
+                                       "k",
+                                       "",
+                                       "abc",
+                                       "MetaName",
+                                       "MetaID",
+                                       "__index",
+                                       "__newindex",
+                                       "__eq",
+                                       "__call",
+                                       "__len",
+                                       "__tostring",
+                                       "__metatable",
+                                       "Vector",
+                                       "Angle",
+                                       "Gadget",
+                                       "Gizmo",
+                                       "10",
+                                       "1e3",
+                                       "collectgarbage",
+                                       "FindMetaTable",
+                                       "Top; PushNil",
+                                       "Pop 2",
+                                       "Push UP1; Push UP2",
+                                       "ReferenceCreate",
+                                       "PushNumber 1; Call 0 0",
+                                       "GetVector 1"};
+  const std::uint8_t which = in.byte();
+  if (which % 16 == 15) {
+    argument.text = nullptr;
+    return;
+  }
+  const char* text = kTexts[which % std::size(kTexts)];
+  const std::size_t length = std::strlen(text);
+  if (program.poolUsed + length + 1 > interface_program::kPoolSize) {
+    argument.text = nullptr;
+    return;
+  }
+  argument.text = program.pool + program.poolUsed;
+  argument.textLength = static_cast<unsigned>(length);
+  std::memcpy(program.pool + program.poolUsed, text, length + 1);
+  program.poolUsed += length + 1;
+}
+
+// A program of interface operations with arguments the input picks.
+void pickProgram(Input& in, interface_program::Program& program) {
+  using namespace interface_program;
+  program.count = 1 + in.byte() % kMaxOperations;
+  program.poolUsed = 0;
+  for (int n = 0; n < program.count; ++n) {
+    Operation& operation = program.operations[n];
+    std::memset(&operation, 0, sizeof operation);
+    operation.code = static_cast<Code>(in.byte() % static_cast<int>(Code::Count));
+    const char* kinds = info(operation.code).arguments;
+    for (int k = 0; kinds[k] != '\0'; ++k) {
+      Argument& argument = operation.arguments[k];
+      switch (kinds[k]) {
+        case 'i':
+        case 'I':
+        case 'C': {
+          const std::uint8_t which = in.byte();
+          // Now and then what an earlier operation returned: a reference, an id.
+          if (which >= 224) {
+            argument.logEntry = which >= 240 ? -1 : 1 + which % 8;
+          } else {
+            argument.integer = pickInteger(in);
+          }
+          break;
+        }
+        case 'u': {
+          static const int kSizes[] = {0, 1, 4, 8, 12, 16, 20, 24, 28, 32, 64, 4096};
+          argument.integer = kSizes[in.byte() % std::size(kSizes)];
+          break;
+        }
+        case 's':
+          pickText(in, program, argument);
+          break;
+        case 'U':
+          // Never past the text: reading beyond it would be the module's fault.
+          argument.integer = in.byte() % (operation.arguments[k - 1].textLength + 1);
+          break;
+        case 'n':
+          argument.number = pickNumber(in);
+          break;
+        case 'b':
+        case 'L':
+        case 'N':
+          argument.integer = in.byte() & 1;
+          break;
+        case 'f':
+          argument.function = static_cast<Function>(in.byte() % 6);
+          break;
+        case 'p':
+          argument.pointer =
+              static_cast<Pointer>(in.byte() % (operation.code == Code::WriteHeader ? 4 : 3));
+          break;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+// Plays the program its upvalue points at, as a module's function would,
+// through the interface its thread's record carries.
+int playProgram(lua_State* state) {
+  const auto* program =
+      static_cast<const interface_program::Program*>(lua_touserdata(state, lua_upvalueindex(1)));
+  GarrysMod::Lua::ILuaBase* lua = state->luabase;
+  lua->SetState(state);
+  interface_program::Log log;
+  interface_program::clear(log);
+  interface_program::play(lua, state, *program, log);
+  return lua->Top();
+}
+
 // One state with what the invariants need to know about it.
 struct FuzzState {
   HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
-  bool opened = false;  // TestFunction is the module's
+  bool opened = false;                 // TestFunction is the module's
+  interface_program::Program program;  // what Play plays next
   FuzzState() {
     lua_pushcfunction(host.lua(), engineFloor);
     lua_setglobal(host.lua(), "Reference");
+    lua_pushlightuserdata(host.lua(), &program);
+    lua_pushcclosure(host.lua(), playProgram, 1);
+    lua_setglobal(host.lua(), "Play");
   }
 };
 
 // Calls the global name with the values on top of the stack, from C or
-// from a coroutine; returns the outcome as text and checks the stack.
-std::string callGlobal(lua_State* L, const char* name, int args, bool inCoroutine) {
+// from a coroutine; returns the outcome as text and checks the stack and,
+// if oneResult, that a call that returned gave one result.
+std::string callGlobal(lua_State* L, const char* name, int args, bool inCoroutine,
+                       bool oneResult = true) {
   const int base = lua_gettop(L) - args;
   lua_getglobal(L, inCoroutine ? "coroutine" : name);
   if (inCoroutine) {
@@ -151,7 +309,7 @@ std::string callGlobal(lua_State* L, const char* name, int args, bool inCoroutin
       }
     }
   }
-  if (!inCoroutine && status == 0 && results != 1) broken("not one result:", outcome);
+  if (oneResult && !inCoroutine && status == 0 && results != 1) broken("not one result:", outcome);
   lua_settop(L, base);
   return outcome;
 }
@@ -167,9 +325,48 @@ void runEntry(FuzzState& state, bool open) {
   if (open && !entry.topIsGlobals) broken("open left no globals");
 }
 
+// After a program, whatever it did and raised, the state runs a script and
+// a program as before.
+void checkStillRuns(FuzzState& state) {
+  lua_State* L = state.host.lua();
+  if (luaL_dostring(L,
+                    "local t, s = {}, 0 for i = 1, 50 do t[i] = i * 2 end "
+                    "for i = 1, #t do s = s + t[i] end return s") != 0 ||
+      lua_tonumber(L, -1) != 2550) {
+    broken("a script no longer runs after a program:",
+           lua_tostring(L, -1) != nullptr ? lua_tostring(L, -1) : "");
+  }
+  lua_pop(L, 1);
+  const char kHealthy[] =
+      "PushNumber 1; PushString x; CreateTable; PushString v; SetField -2 k; "
+      "GetField -1 k; Top; GetString -1";
+  char error[160];
+  if (!interface_program::parse(kHealthy, sizeof kHealthy - 1, state.program, error,
+                                sizeof error)) {
+    broken("the healthy program does not parse:", error);
+  }
+  const std::string outcome = callGlobal(L, "Play", 0, false, false);
+  if (outcome != " number1 stringx table stringv") broken("a program no longer runs:", outcome);
+}
+
+// A program of interface operations played from a native function, on a
+// starting stack of random values, from C or inside a coroutine.
+void playStep(FuzzState& state, Input& in) {
+  lua_State* L = state.host.lua();
+  pickProgram(in, state.program);
+  const int args = in.byte() % 4;
+  for (int i = 0; i < args; ++i) pushValue(L, in);
+  callGlobal(L, "Play", args, in.byte() & 1, false);
+  // A program may give the globals a metatable whose metamethods raise; this
+  // driver's own unprotected calls on the globals must not meet it.
+  lua_pushnil(L);
+  lua_setmetatable(L, LUA_GLOBALSINDEX);
+  checkStillRuns(state);
+}
+
 void step(FuzzState& state, Input& in) {
   lua_State* L = state.host.lua();
-  switch (in.byte() % 7) {
+  switch (in.byte() % 8) {
     case 0:
       runEntry(state, true);
       state.opened = true;
@@ -204,6 +401,9 @@ void step(FuzzState& state, Input& in) {
                         "__index = function() return nil end})") != 0) {
         broken("cannot set the globals' metatable");
       }
+      break;
+    case 6:
+      playStep(state, in);
       break;
     default:
       lua_gc(L, LUA_GCCOLLECT, 0);
