@@ -109,18 +109,9 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   void makeTypeFunctions();
 
   // Records that ref is held; false when there is no memory to.
-  bool hold(int ref) noexcept {
-    const auto index = static_cast<std::size_t>(ref);
-    if (index >= held_.size()) [[unlikely]]
-      return holdGrowing(index);
-    held_[index] = 1;
-    return true;
-  }
+  bool hold(int ref) noexcept;
   bool holdGrowing(std::size_t index) noexcept;
-  bool holds(int ref) const {
-    const auto index = static_cast<std::size_t>(ref);
-    return ref >= 0 && index < held_.size() && held_[index] != 0;
-  }
+  bool holds(int ref) const;
 
   static constexpr int kTypeIds = 256;  // a typed value's type byte
 

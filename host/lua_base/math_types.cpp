@@ -224,6 +224,11 @@ void fillMathMetaTable(lua_State* thread) {
 
 }  // namespace
 
+void LuaBase::makeGameTypes() {
+  makeMathTypes();
+  makeTypeFunctions();
+}
+
 void LuaBase::makeMathTypes() {
   luaL_newmetatable(thread_, kindOf(TYPE_VECTOR).name);
   recordType(kindOf(TYPE_VECTOR).name, TYPE_VECTOR);

@@ -4,6 +4,20 @@
 #include "checks.h"
 #include "lua_base.h"
 
+inline bool LuaBase::hold(int ref) noexcept {
+  const auto index = static_cast<std::size_t>(ref);
+  if (index >= held_.size()) [[unlikely]] {
+    return holdGrowing(index);
+  }
+  held_[index] = 1;
+  return true;
+}
+
+inline bool LuaBase::holds(int ref) const {
+  const auto index = static_cast<std::size_t>(ref);
+  return ref >= 0 && index < held_.size() && held_[index] != 0;
+}
+
 bool LuaBase::holdGrowing(std::size_t index) noexcept {
   try {
     held_.resize(index * 2 + 16);

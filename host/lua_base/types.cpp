@@ -87,6 +87,12 @@ bool isTypedValueId(int type) { return type > TYPE_THREAD && type < 256; }
 
 }  // namespace
 
+LuaBase::LuaBase(lua_State* thread) : thread_(thread) {
+  for (int& metatable : metatables_) metatable = LUA_NOREF;
+  // The engine copies the main thread's luabase into every thread it makes.
+  thread->luabase = this;
+}
+
 int LuaBase::typeOf(lua_State* thread, int stackPos) {
   if (const TypedValue* value = engine::typedValueAt(thread, stackPos)) return value->type;
   return lua_type(thread, stackPos);
