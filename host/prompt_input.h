@@ -1,0 +1,25 @@
+// Where luahost's prompt reads its lines from.
+#pragma once
+
+#include <lua.hpp>
+
+// Where the prompt's lines come from: the line editor where there is one, the
+// console itself on Windows, or standard input line by line.
+struct LineSource {
+  char* (*readline)(const char* prompt) = nullptr;
+  int (*addHistory)(const char* line) = nullptr;
+  bool console = false;
+};
+
+// Whether standard input is a terminal (on Windows, a console).
+bool inputIsTerminal();
+
+// On Linux the line editor is libedit, loaded when the prompt starts on a
+// terminal, so that luahost runs (reading plain lines) where it is missing.
+LineSource lineSource();
+
+// Asks for a line with prompt and pushes it, without its line end; false at
+// end of input. flushOutput writes what is waiting on standard output first.
+// Runs inside the engine's protected calls: nothing here throws.
+bool pushLine(lua_State* thread, const LineSource& source, const char* prompt,
+              void (*flushOutput)());
