@@ -311,7 +311,7 @@ std::FILE* openForReading(const char* name) {
   // By its UTF-8 name, which the C library's fopen does not take here.
   try {
     return _wfopen(pathFromUtf8(name).c_str(), L"rb");
-  } catch (...) {
+  } catch (const std::exception&) {
     errno = EILSEQ;
     return nullptr;
   }
@@ -559,6 +559,7 @@ int main() {
     } catch (const std::exception&) {
       // A lone surrogate, which the system allows and no UTF-8 text holds.
       std::fprintf(stderr, "luahost: argument %d is not valid UTF-16\n", i);
+      LocalFree(wide);
       return 2;
     }
   }

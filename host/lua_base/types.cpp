@@ -152,10 +152,11 @@ void LuaBase::recordType(const char* name, int type) {
 
 namespace {
 
-// Takes back registry[name], made by luaL_newmetatable just now for a type
-// that cannot be, and the table it left on the stack.
-void forgetNewMetaTable(lua_State* thread, const char* name) {
+// Pops what luaL_newmetatable left on the stack for a type that cannot be,
+// and takes back registry[name] if it made that table just now.
+void dropMetaTable(lua_State* thread, const char* name, bool made) {
   lua_pop(thread, 1);
+  if (!made) return;
   lua_pushnil(thread);
   lua_setfield(thread, LUA_REGISTRYINDEX, name);
 }
@@ -185,18 +186,15 @@ void LuaBase::CreateMetaTableType(const char* name, int type) {
   if (!made && metatableAddresses_[type] == engine::tableAddress(engine::stackSlot(thread_, -1))) {
     return;
   }
-  const int existing = made ? TYPE_NONE : typeOfMetaTable(lua_topointer(thread_, -1));
+  const int existing =
+      made ? TYPE_NONE : typeOfMetaTable(engine::tableAddress(engine::stackSlot(thread_, -1)));
   if (existing != TYPE_NONE) {
     lua_pop(thread_, 1);
     checks::raise(thread_, "CreateMetaTableType: '%s' already has type id %d, not %d", name,
                   existing, type);
   }
   if (metatables_[type] != LUA_NOREF) {
-    if (made) {
-      forgetNewMetaTable(thread_, name);
-    } else {
-      lua_pop(thread_, 1);
-    }
+    dropMetaTable(thread_, name, made);
     checks::raise(thread_, "CreateMetaTableType: type id %d is taken by '%s'", type, names_[type]);
   }
   recordType(name, type);
@@ -220,11 +218,7 @@ int LuaBase::CreateMetaTable(const char* name) {
   }
   while (nextTypeId_ < kTypeIds && metatables_[nextTypeId_] != LUA_NOREF) ++nextTypeId_;
   if (nextTypeId_ >= kTypeIds) {
-    if (made) {
-      forgetNewMetaTable(thread_, name);
-    } else {
-      lua_pop(thread_, 1);
-    }
+    dropMetaTable(thread_, name, made);
     checks::raise(thread_,
                   "CreateMetaTable: no type id left for '%s': ids past 255 do not fit a typed "
                   "value's type byte",
