@@ -83,20 +83,7 @@ const char* LuaBase::CheckString(int stackPos) {
   return luaL_checkstring(thread_, stackPos);
 }
 
-namespace {
-
-// CheckNumber of a position counted from the top, apart so that the common
-// path, a module reading its arguments, needs no frame of its own.
-[[gnu::noinline]] double checkNumberFromTop(lua_State* thread, int stackPos) {
-  checks::needReadable(thread, "CheckNumber", stackPos);
-  return luaL_checknumber(thread, stackPos);
-}
-
-}  // namespace
-
 double LuaBase::CheckNumber(int stackPos) {
-  if (stackPos <= 0 && !checks::isPseudo(stackPos)) [[unlikely]] {
-    return checkNumberFromTop(thread_, stackPos);
-  }
+  checks::needReadable(thread_, "CheckNumber", stackPos);
   return luaL_checknumber(thread_, stackPos);
 }
