@@ -1,9 +1,13 @@
 # The engine the stand-in host runs on, LuaJIT 2.1, as the target vesk_engine:
 # built here, for the target, from Debian's source package of the release
-# installed on this machine (scripts/fetch-sources downloads it), with
-# luajit-luabase.patch applied: the engine's per-thread record gains the
-# game's private bytes and the interface pointer after its own fields, so
-# that the record a module is handed is the engine's thread itself.
+# installed on this machine (scripts/fetch-sources downloads it), with our
+# patches applied, one concern each:
+# - luajit-luabase.patch: the engine's per-thread record gains the game's
+#   private bytes and the interface pointer after its own fields, so that the
+#   record a module is handed is the engine's thread itself;
+# - luajit-dialect.patch: the lexer and parser take the game's dialect
+#   (!=, !, &&, ||, // and /* */ comments, continue), as the game's engine
+#   does; plain Lua compiles to the same bytecode as before.
 include_guard(GLOBAL)
 
 include("${CMAKE_CURRENT_LIST_DIR}/source-packages.cmake")
@@ -32,6 +36,7 @@ file(SHA256 "${PROJECT_SOURCE_DIR}/cmake/build-luajit" _vesk_luajit_script)
 string(SUBSTRING "${_vesk_luajit_key}${_vesk_luajit_script}" 0 8 _vesk_luajit_key)
 vesk_unpack_source_package(_vesk_luajit_dir luajit
   PATCH "${CMAKE_CURRENT_LIST_DIR}/luajit-luabase.patch"
+        "${CMAKE_CURRENT_LIST_DIR}/luajit-dialect.patch"
   INTO "${VESK_ENGINE_BUILD_ROOT}/${VESK_PLATFORM}-${_vesk_luajit_key}")
 # Debian's makefile builds with -g: no build folder in the debug information.
 list(APPEND _vesk_luajit_make "TARGET_CFLAGS=-ffile-prefix-map=${_vesk_luajit_dir}=luajit")
