@@ -242,6 +242,40 @@ TEST_F(LuahostTest, StandardInputAndThePromptThroughAPipe) {
   }
 }
 
+// The game's dialect wherever luahost compiles code: the script, -e, -l,
+// standard input and the prompt, where an unfinished /* asks for more.
+TEST_F(LuahostTest, TheGameDialectWhereverCodeIsCompiled) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;  // all of standard output
+  };
+  std::ofstream(scripts.path() / "dialectmod.lua") << "// a module\nio.write(!DIALECT && 'l ')";
+  const std::string v = "luahost (vesk " VESK_VERSION ")\n";
+  const Case cases[] = {
+      {"the script",
+       {writeScript("for i = 1, 3 do if i == 2 then continue end io.write(i) end // done")},
+       "",
+       "13"},
+      {"-e", {"-e", "io.write(1 != 2 && 'ne' || 'eq') /* comment */"}, "", "ne"},
+      {"-l", {"-l", "dialectmod", "-e", "io.write('e')"}, "", "l e"},
+      {"standard input", {"-"}, "print(!false) // piped", "true\n"},
+      {"the prompt",
+       {"-i"},
+       "if 1 != 2 then print('ne') end\n!nil && 2\nx = 1 /* a\nb */ + 1\nx\n",
+       v + "> ne\n> 2\n> >> > 2\n> \n"},
+  };
+  for (const Case& c : cases) {
+    ProgramStreams streams;
+    streams.input = c.input;
+    const ProgramRun run = runProgram(VESK_LUAHOST, c.args, scripts.path(), streams);
+    EXPECT_EQ(run.status, 0) << c.what << "\n" << run.err;
+    EXPECT_EQ(run.out, c.out) << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+  }
+}
+
 // Output that cannot be written is a failure, whenever it is found out.
 TEST_F(LuahostTest, LostOutputIsAnError) {
   // Under Wine, the Unix device is there for Windows programs too, on the
