@@ -27,6 +27,12 @@ elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
 else()
   set(_vesk_luajit_make "CC=gcc" "${_vesk_host_cc}")
 endif()
+# The fuzzer feeds the engine's compiler chunks of source: the engine's code
+# coverage guides it there, and AddressSanitizer checks the lexer and parser.
+if(VESK_FUZZ)
+  find_program(VESK_CLANG NAMES clang clang-14 REQUIRED)
+  set(_vesk_luajit_make "CC=${VESK_CLANG} -fsanitize=fuzzer-no-link,address" "${_vesk_host_cc}")
+endif()
 # The engine is the same whatever the tree's build type or sanitizers: one
 # build per target and way of making it, shared by the trees. It is built
 # while the first of them is configured, with all processors and nothing

@@ -1,13 +1,16 @@
 // Drives random sequences over several states of the stand-in host: opening
 // and closing the module, calls of TestFunction with random arguments, a
 // TestFunction global set beforehand, metatables on the globals table,
-// coroutines, and programs of interface operations with their arguments
+// coroutines, programs of interface operations with their arguments
 // (positions in and out of the stack, pseudo-positions, counts, types,
-// references, metatables) played from a native function. After every step it
+// references, metatables) played from a native function, and chunks of Lua
+// source, in the game's dialect or not, for the compiler. After every step it
 // checks the host's invariants, every TestFunction call's outcome against the
 // engine's own for a plain C function making the same two checked reads, and
 // that after a program, whatever it raised, the state still runs a script
-// and a program.
+// and a program, and that a chunk compiles to a function whose bytecode loads
+// back, or gives a syntax error with a message.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -49,6 +52,15 @@ class Input {
   std::string text() {
     std::string value(byte() % 8, '\0');
     for (char& c : value) c = static_cast<char>(byte());
+    return value;
+  }
+  // Up to 64 KiB: a length in two bytes, then as many bytes as there are.
+  std::string chunk() {
+    std::size_t length = byte();
+    length = std::min<std::size_t>(length << 8 | byte(), size_);
+    std::string value(reinterpret_cast<const char*>(data_), length);
+    data_ += length;
+    size_ -= length;
     return value;
   }
 
@@ -364,9 +376,36 @@ void playStep(FuzzState& state, Input& in) {
   checkStillRuns(state);
 }
 
+int appendDump(lua_State*, const void* data, std::size_t size, void* dump) {
+  static_cast<std::string*>(dump)->append(static_cast<const char*>(data), size);
+  return 0;
+}
+
+// Compiles a chunk of source as load() does (text only: the engine does not
+// check bytecode it is handed), and loads the compiled function's bytecode
+// back; nothing runs, so no chunk can loop forever.
+void compileStep(FuzzState& state, Input& in) {
+  lua_State* L = state.host.lua();
+  const std::string source = in.chunk();
+  const int status = luaL_loadbufferx(L, source.data(), source.size(), "=chunk", "t");
+  if (status == LUA_ERRSYNTAX || status == LUA_ERRMEM) {
+    if (lua_type(L, -1) != LUA_TSTRING) broken("a compile error without a message");
+    lua_pop(L, 1);
+    return;
+  }
+  if (status != 0 || !lua_isfunction(L, -1)) broken("compiling gave", std::to_string(status));
+  std::string dump;
+  if (lua_dump(L, appendDump, &dump) != 0) broken("a compiled chunk does not dump");
+  lua_pop(L, 1);
+  if (luaL_loadbufferx(L, dump.data(), dump.size(), "=dump", "b") != 0) {
+    broken("a compiled chunk's bytecode does not load:", lua_tostring(L, -1));
+  }
+  lua_pop(L, 1);
+}
+
 void step(FuzzState& state, Input& in) {
   lua_State* L = state.host.lua();
-  switch (in.byte() % 8) {
+  switch (in.byte() % 9) {
     case 0:
       runEntry(state, true);
       state.opened = true;
@@ -404,6 +443,9 @@ void step(FuzzState& state, Input& in) {
       break;
     case 6:
       playStep(state, in);
+      break;
+    case 7:
+      compileStep(state, in);
       break;
     default:
       lua_gc(L, LUA_GCCOLLECT, 0);
