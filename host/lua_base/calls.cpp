@@ -80,7 +80,7 @@ int LuaBase::PCall(int args, int results, int errorFunc) {
   if (errorFunc != 0) {
     // The engine keeps the handler's place on the stack, below the function
     // it calls; anywhere else it would be overwritten by the call.
-    if (checks::isPseudo(errorFunc)) {
+    if (engine::isPseudo(errorFunc)) {
       checks::raise(thread_,
                     "PCall: the error handler at %d is a pseudo-position, not on the stack",
                     errorFunc);

@@ -25,8 +25,6 @@ namespace checks {
 [[noreturn, gnu::cold]] void nullPointer(lua_State* thread, const char* operation,
                                          const char* what);
 
-inline bool isPseudo(int stackPos) { return engine::isPseudo(stackPos); }
-
 inline void needValue(lua_State* thread, const char* operation, int stackPos) {
   if (!engine::holdsValue(thread, stackPos)) [[unlikely]]
     noValue(thread, operation, stackPos);
@@ -37,7 +35,7 @@ inline void needValue(lua_State* thread, const char* operation, int stackPos) {
 // allows for its queries. Below the bottom of the frame, or 0, there is
 // nothing the engine could read.
 inline void needReadable(lua_State* thread, const char* operation, int stackPos) {
-  if (stackPos > 0 || isPseudo(stackPos)) return;
+  if (stackPos > 0 || engine::isPseudo(stackPos)) return;
   if (stackPos == 0 || -stackPos > engine::top(thread)) [[unlikely]] {
     noValue(thread, operation, stackPos);
   }
@@ -46,7 +44,7 @@ inline void needReadable(lua_State* thread, const char* operation, int stackPos)
 // stackPos is a real stack position holding a value: the operations that
 // move values about the stack cannot move a pseudo-position.
 inline void needStackValue(lua_State* thread, const char* operation, int stackPos) {
-  if (isPseudo(stackPos)) [[unlikely]]
+  if (engine::isPseudo(stackPos)) [[unlikely]]
     pseudoPosition(thread, operation, stackPos);
   needValue(thread, operation, stackPos);
 }
@@ -59,9 +57,7 @@ inline void needValues(lua_State* thread, const char* operation, int count) {
 
 inline void needTable(lua_State* thread, const char* operation, int stackPos) {
   needValue(thread, operation, stackPos);
-  const bool table = isPseudo(stackPos) ? engine::isTable(engine::slot(thread, stackPos))
-                                        : tvistab(engine::stackSlot(thread, stackPos));
-  if (!table) [[unlikely]] {
+  if (!engine::isTable(engine::slot(thread, stackPos))) [[unlikely]] {
     notTable(thread, operation, stackPos);
   }
 }

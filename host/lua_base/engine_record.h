@@ -57,12 +57,6 @@ inline bool holdsValue(lua_State* thread, int stackPos) {
   return stackPos >= LUA_GLOBALSINDEX || LUA_GLOBALSINDEX - stackPos <= upvalueCount(thread);
 }
 
-// The slot behind a stack position that holds a value.
-inline const TValue* stackSlot(lua_State* thread, int stackPos) {
-  EngineThread* t = record(thread);
-  return stackPos > 0 ? t->base + (stackPos - 1) : t->top + stackPos;
-}
-
 // The address of the table in a slot, as lua_topointer gives it.
 inline const void* tableAddress(const TValue* value) { return tabV(value); }
 

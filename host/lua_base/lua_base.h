@@ -30,12 +30,15 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
 
   // The name of a type id as GetTypeName gives it; never NULL.
   const char* typeName(int type) const;
+  // The game's name for one of its own type ids past the engine's
+  // (TYPE_ENTITY to TYPE_COUNT - 1): Entity, Vector, Angle, ...
+  static const char* gameTypeName(int type);
   // The type id of the value at stackPos as GetType gives it.
   static int typeOf(lua_State* thread, int stackPos);
   // Pushes the metatable of type on thread, if it has one.
   bool pushTypeMetaTable(lua_State* thread, int type) const {
-    if (type < 0 || type >= kTypeIds || metatables_[type] == LUA_NOREF) return false;
-    lua_rawgeti(thread, LUA_REGISTRYINDEX, metatables_[type]);
+    if (type < 0 || type >= kTypeIds || types_[type].metatable == LUA_NOREF) return false;
+    lua_rawgeti(thread, LUA_REGISTRYINDEX, types_[type].metatable);
     return true;
   }
 
@@ -118,15 +121,15 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   lua_State* thread_;
   // The next id CreateMetaTable hands out to a type of a module's own.
   int nextTypeId_ = GarrysMod::Lua::TYPE_COUNT;
-  // Per type id: the registry reference of its metatable, LUA_NOREF for
-  // none, the metatable's address, and its name, a string the registry
-  // keeps.
-  int metatables_[kTypeIds];
-  const void* metatableAddresses_[kTypeIds] = {};
-  const char* names_[kTypeIds] = {};
-  // The ids that have a metatable, in the order they were made.
-  unsigned char madeTypes_[kTypeIds] = {};
-  int madeTypeCount_ = 0;
+  // What the state knows of a type id: the registry reference of its
+  // metatable (LUA_NOREF for none), the metatable's address, and its name,
+  // a string the registry keeps.
+  struct TypeRecord {
+    int metatable = LUA_NOREF;
+    const void* address = nullptr;
+    const char* name = nullptr;
+  };
+  TypeRecord types_[kTypeIds];
   // Which registry references ReferenceCreate handed out and nobody freed.
   std::vector<unsigned char> held_;
 };

@@ -16,14 +16,13 @@ using GarrysMod::Lua::TypedValue;
 
 namespace {
 
-struct MathKind {
-  const char* name;
-  char fields[3];  // the one-letter names of the three components
+// The one-letter names of a type's three components.
+struct MathFields {
+  char names[3];
 };
 
-constexpr MathKind kindOf(int type) {
-  return type == TYPE_VECTOR ? MathKind{"Vector", {'x', 'y', 'z'}}
-                             : MathKind{"Angle", {'p', 'y', 'r'}};
+constexpr MathFields fieldsOf(int type) {
+  return type == TYPE_VECTOR ? MathFields{{'x', 'y', 'z'}} : MathFields{{'p', 'y', 'r'}};
 }
 
 // A value's block: the header, then the three floats its data points at.
@@ -64,7 +63,7 @@ void pushMath(lua_State* thread, int type, const float* components) {
 // The argument error for a value at stackPos that is not one of type, or is
 // one whose data pointer a module left empty.
 [[noreturn, gnu::cold]] void notMath(lua_State* thread, int stackPos, int type) {
-  const char* name = kindOf(type).name;
+  const char* name = LuaBase::gameTypeName(type);
   if (isOfType(thread, stackPos, type)) {
     luaL_argerror(thread, stackPos,
                   lua_pushfstring(thread, "%s with no data (its data pointer is NULL)", name));
@@ -96,9 +95,9 @@ int componentIndex(lua_State* thread, int stackPos) {
                         ? lua_tolstring(thread, stackPos, &length)
                         : nullptr;
   if (key == nullptr || length != 1) return -1;
-  const MathKind kind = kindOf(Type);
+  const MathFields fields = fieldsOf(Type);
   for (int i = 0; i < 3; ++i) {
-    if (key[0] == kind.fields[i]) return i;
+    if (key[0] == fields.names[i]) return i;
   }
   return -1;
 }
@@ -139,11 +138,12 @@ int newIndex(lua_State* thread) {
   float* components = checkMath<Type>(thread, 1);
   const int i = componentIndex<Type>(thread, 2);
   if (i < 0) {
-    const MathKind kind = kindOf(Type);
+    const MathFields fields = fieldsOf(Type);
     const char* key =
         lua_type(thread, 2) == LUA_TSTRING ? lua_tostring(thread, 2) : luaL_typename(thread, 2);
-    return luaL_error(thread, "cannot set field '%s' of a %s: it has %c, %c and %c", key, kind.name,
-                      kind.fields[0], kind.fields[1], kind.fields[2]);
+    return luaL_error(thread, "cannot set field '%s' of a %s: it has %c, %c and %c", key,
+                      LuaBase::gameTypeName(Type), fields.names[0], fields.names[1],
+                      fields.names[2]);
   }
   components[i] = static_cast<float>(luaL_checknumber(thread, 3));
   return 0;
@@ -230,11 +230,11 @@ void LuaBase::makeGameTypes() {
 }
 
 void LuaBase::makeMathTypes() {
-  luaL_newmetatable(thread_, kindOf(TYPE_VECTOR).name);
-  recordType(kindOf(TYPE_VECTOR).name, TYPE_VECTOR);
+  luaL_newmetatable(thread_, gameTypeName(TYPE_VECTOR));
+  recordType(gameTypeName(TYPE_VECTOR), TYPE_VECTOR);
   fillMathMetaTable<TYPE_VECTOR>(thread_);
-  luaL_newmetatable(thread_, kindOf(TYPE_ANGLE).name);
-  recordType(kindOf(TYPE_ANGLE).name, TYPE_ANGLE);
+  luaL_newmetatable(thread_, gameTypeName(TYPE_ANGLE));
+  recordType(gameTypeName(TYPE_ANGLE), TYPE_ANGLE);
   fillMathMetaTable<TYPE_ANGLE>(thread_);
   lua_pop(thread_, 2);
   lua_register(thread_, "Vector", make<TYPE_VECTOR>);
