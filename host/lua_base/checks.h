@@ -25,6 +25,23 @@ namespace checks {
 [[noreturn, gnu::cold]] void nullPointer(lua_State* thread, const char* operation,
                                          const char* what);
 
+// The thread an operation's error is raised on: the running one, never the
+// bound one, which may be a coroutine the collector has freed since.
+lua_State* raisingThread(const void* global, lua_State* bound);
+// Raises the error of an operation the interface is not bound for, unless
+// the engine's record of the running thread is out of date (see needBound).
+[[gnu::cold]] void checkBoundCold(const void* global, const char* operation);
+
+// The interface is bound to the thread that is running: a module that keeps
+// it and is called on another (a coroutine) without SetState would work on
+// a stack that is not its own. A compare of the bound thread with the
+// engine's record, which the interface reaches through the global record
+// it keeps, never through the bound thread.
+inline void needBound(const void* global, lua_State* bound, const char* operation) {
+  if (engine::running(global) != bound) [[unlikely]]
+    checkBoundCold(global, operation);
+}
+
 inline void needValue(lua_State* thread, const char* operation, int stackPos) {
   if (!engine::holdsValue(thread, stackPos)) [[unlikely]]
     noValue(thread, operation, stackPos);

@@ -31,6 +31,20 @@ namespace engine {
 
 inline EngineThread* record(lua_State* thread) { return reinterpret_cast<EngineThread*>(thread); }
 
+// The state's global record, shared by all its threads.
+inline const void* globalRecord(lua_State* thread) { return G(record(thread)); }
+
+// The thread the engine runs now, as its global record keeps it: set on
+// every call into the engine, resume and return from a native function.
+// NULL before the first call.
+inline lua_State* running(const void* global) {
+  return reinterpret_cast<lua_State*>(gcref(static_cast<const global_State*>(global)->cur_L));
+}
+
+// Whether the thread the engine last ran is running still, inside a call,
+// rather than one a native function resumed itself, now suspended or ended.
+inline bool isInsideCall(lua_State* thread) { return record(thread)->cframe != nullptr; }
+
 // lua_gettop.
 inline int top(lua_State* thread) {
   const EngineThread* t = record(thread);

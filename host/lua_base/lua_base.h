@@ -102,6 +102,7 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   // Records the table on top of the stack as the metatable of a new type:
   // MetaName and MetaID in it, kept under its id.
   void recordType(const char* name, int type);
+  bool isType(int stackPos, int type) const;
   // The type whose metatable is at pointer (lua_topointer), or TYPE_NONE.
   int typeOfMetaTable(const void* pointer) const;
   // The math types' metatables, their methods and the script functions
@@ -118,7 +119,11 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
 
   static constexpr int kTypeIds = 256;  // a typed value's type byte
 
+  // The thread the operations work on, and the global record of its state,
+  // through which every operation learns which thread is running: never
+  // through thread_, which may be a coroutine collected since.
   lua_State* thread_;
+  const void* global_;
   // The next id CreateMetaTable hands out to a type of a module's own.
   int nextTypeId_ = GarrysMod::Lua::TYPE_COUNT;
   // What the state knows of a type id: the registry reference of its

@@ -244,15 +244,23 @@ void LuaBase::makeMathTypes() {
 }
 
 const Vector& LuaBase::GetVector(int stackPos) {
+  checks::needBound(global_, thread_, "GetVector");
   checks::needReadable(thread_, "GetVector", stackPos);
   return *reinterpret_cast<const Vector*>(checkMath<TYPE_VECTOR>(thread_, stackPos));
 }
 
 const QAngle& LuaBase::GetAngle(int stackPos) {
+  checks::needBound(global_, thread_, "GetAngle");
   checks::needReadable(thread_, "GetAngle", stackPos);
   return *reinterpret_cast<const QAngle*>(checkMath<TYPE_ANGLE>(thread_, stackPos));
 }
 
-void LuaBase::PushVector(const Vector& value) { pushMath(*this, thread_, TYPE_VECTOR, &value.x); }
+void LuaBase::PushVector(const Vector& value) {
+  checks::needBound(global_, thread_, "PushVector");
+  pushMath(*this, thread_, TYPE_VECTOR, &value.x);
+}
 
-void LuaBase::PushAngle(const QAngle& value) { pushMath(*this, thread_, TYPE_ANGLE, &value.pitch); }
+void LuaBase::PushAngle(const QAngle& value) {
+  checks::needBound(global_, thread_, "PushAngle");
+  pushMath(*this, thread_, TYPE_ANGLE, &value.pitch);
+}

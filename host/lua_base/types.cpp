@@ -87,7 +87,7 @@ bool isTypedValueId(int type) { return type > TYPE_THREAD && type < 256; }
 
 }  // namespace
 
-LuaBase::LuaBase(lua_State* thread) : thread_(thread) {
+LuaBase::LuaBase(lua_State* thread) : thread_(thread), global_(engine::globalRecord(thread)) {
   // The engine copies the main thread's luabase into every thread it makes.
   thread->luabase = this;
 }
@@ -106,28 +106,42 @@ const char* LuaBase::typeName(int type) const {
 
 const char* LuaBase::gameTypeName(int type) { return kGameTypeNames[type - TYPE_ENTITY]; }
 
-bool LuaBase::IsType(int stackPos, int type) {
-  checks::needReadable(thread_, "IsType", stackPos);
+bool LuaBase::isType(int stackPos, int type) const {
   if (type <= TYPE_THREAD) return lua_type(thread_, stackPos) == type;
   const TypedValue* value = engine::typedValueAt(thread_, stackPos);
   return value != nullptr && value->type == type;
 }
 
+bool LuaBase::IsType(int stackPos, int type) {
+  checks::needBound(global_, thread_, "IsType");
+  checks::needReadable(thread_, "IsType", stackPos);
+  return isType(stackPos, type);
+}
+
 int LuaBase::GetType(int stackPos) {
+  checks::needBound(global_, thread_, "GetType");
   checks::needReadable(thread_, "GetType", stackPos);
   return typeOf(thread_, stackPos);
 }
 
-const char* LuaBase::GetTypeName(int type) { return typeName(type); }
+const char* LuaBase::GetTypeName(int type) {
+  checks::needBound(global_, thread_, "GetTypeName");
+  return typeName(type);
+}
 
 void LuaBase::CheckType(int stackPos, int type) {
-  if (IsType(stackPos, type)) return;
+  checks::needBound(global_, thread_, "CheckType");
+  checks::needReadable(thread_, "CheckType", stackPos);
+  if (isType(stackPos, type)) return;
   luaL_argerror(thread_, stackPos,
                 lua_pushfstring(thread_, "%s expected, got %s", typeName(type),
                                 typeName(typeOf(thread_, stackPos))));
 }
 
-bool LuaBase::PushMetaTable(int type) { return pushTypeMetaTable(thread_, type); }
+bool LuaBase::PushMetaTable(int type) {
+  checks::needBound(global_, thread_, "PushMetaTable");
+  return pushTypeMetaTable(thread_, type);
+}
 
 int LuaBase::typeOfMetaTable(const void* pointer) const {
   for (int type = TYPE_THREAD + 1; type < kTypeIds; ++type) {
@@ -175,6 +189,7 @@ void needMetaTableOnTop(lua_State* thread, const char* operation, const char* na
 }  // namespace
 
 void LuaBase::CreateMetaTableType(const char* name, int type) {
+  checks::needBound(global_, thread_, "CreateMetaTableType");
   checks::needPointer(thread_, "CreateMetaTableType", name, "name");
   if (!isTypedValueId(type)) [[unlikely]] {
     checks::raise(thread_,
@@ -203,6 +218,7 @@ void LuaBase::CreateMetaTableType(const char* name, int type) {
 }
 
 int LuaBase::CreateMetaTable(const char* name) {
+  checks::needBound(global_, thread_, "CreateMetaTable");
   checks::needPointer(thread_, "CreateMetaTable", name, "name");
   const bool made = luaL_newmetatable(thread_, name) != 0;
   if (!made) {
@@ -230,6 +246,7 @@ int LuaBase::CreateMetaTable(const char* name) {
 }
 
 void LuaBase::PushUserType(void* data, int type) {
+  checks::needBound(global_, thread_, "PushUserType");
   if (!isTypedValueId(type)) [[unlikely]] {
     checks::raise(thread_, "PushUserType: type id %d is not one of a typed value (9 to 255)", type);
   }
@@ -240,6 +257,7 @@ void LuaBase::PushUserType(void* data, int type) {
 }
 
 void LuaBase::SetUserType(int stackPos, void* data) {
+  checks::needBound(global_, thread_, "SetUserType");
   checks::needValue(thread_, "SetUserType", stackPos);
   TypedValue* value = engine::typedValueAt(thread_, stackPos);
   if (value == nullptr || value->type <= TYPE_THREAD) [[unlikely]] {
