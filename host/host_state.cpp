@@ -59,11 +59,14 @@ int HostState::setUp(lua_State* thread) {
 
 std::vector<std::string> HostState::closeModules() {
   std::vector<std::string> errors;
+  // A close may require other modules, which then close in turn: modules_
+  // may grow during a close, so a module is known by its index alone.
   while (!openOrder_.empty()) {
-    LoadedModule& module = modules_[openOrder_.back()];
+    const std::size_t index = openOrder_.back();
     openOrder_.pop_back();
-    module.opened = false;
-    if (callEntry(thread_, *module.library, false).status != 0) {
+    modules_[index].opened = false;
+    if (callEntry(thread_, *modules_[index].library, false).status != 0) {
+      const LoadedModule& module = modules_[index];
       const int error = lua_gettop(thread_);
       errors.push_back("error closing module '" + module.name + "' from file '" +
                        module.library->path() + "':\n\t" + errorText(thread_, error));

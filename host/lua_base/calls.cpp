@@ -52,13 +52,15 @@ bool needsRoom(lua_State* thread, int args, int results) {
 // The engine calls a module's function with the calling thread, whose record
 // carries this interface: the function pushed is the module's own.
 void LuaBase::PushCFunction(CFunc value) {
-  checks::needBound(global_, thread_, "PushCFunction");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushCFunction>("PushCFunction", value);
   checks::needPointer(thread_, "PushCFunction", reinterpret_cast<const void*>(value), "function");
   lua_pushcfunction(thread_, value);
 }
 
 void LuaBase::PushCClosure(CFunc value, int upvalues) {
-  checks::needBound(global_, thread_, "PushCClosure");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushCClosure>("PushCClosure", value, upvalues);
   checks::needPointer(thread_, "PushCClosure", reinterpret_cast<const void*>(value), "function");
   // The engine keeps the count in a byte.
   if (upvalues < 0 || upvalues > 255) [[unlikely]] {
@@ -72,7 +74,8 @@ void LuaBase::PushCClosure(CFunc value, int upvalues) {
 // its own: back on this thread, the interface is bound to it again.
 void LuaBase::Call(int args, int results) {
   lua_State* thread = thread_;
-  checks::needBound(global_, thread, "Call");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::Call>("Call", args, results);
   needCall(thread, "Call", args, results);
   if (needsRoom(thread, args, results)) [[unlikely]] {
     callMakingRoom(thread, args, results);
@@ -84,7 +87,8 @@ void LuaBase::Call(int args, int results) {
 
 int LuaBase::PCall(int args, int results, int errorFunc) {
   lua_State* thread = thread_;
-  checks::needBound(global_, thread, "PCall");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PCall>("PCall", args, results, errorFunc);
   needCall(thread, "PCall", args, results);
   if (errorFunc != 0) {
     // The engine keeps the handler's place on the stack, below the function
@@ -109,20 +113,23 @@ int LuaBase::PCall(int args, int results, int errorFunc) {
 }
 
 void LuaBase::ThrowError(const char* message) {
-  checks::needBound(global_, thread_, "ThrowError");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::ThrowError>("ThrowError", message);
   checks::needPointer(thread_, "ThrowError", message, "message");
   lua_pushstring(thread_, message);
   lua_error(thread_);
 }
 
 void LuaBase::ArgError(int argNum, const char* message) {
-  checks::needBound(global_, thread_, "ArgError");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::ArgError>("ArgError", argNum, message);
   checks::needPointer(thread_, "ArgError", message, "message");
   luaL_argerror(thread_, argNum, message);
 }
 
 void LuaBase::PushSpecial(int which) {
-  checks::needBound(global_, thread_, "PushSpecial");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushSpecial>("PushSpecial", which);
   switch (which) {
     case GarrysMod::Lua::SPECIAL_GLOB:
       lua_pushvalue(thread_, LUA_GLOBALSINDEX);
@@ -144,10 +151,13 @@ void LuaBase::PushSpecial(int which) {
 // a record that carries another is not a thread of this state.
 void LuaBase::SetState(lua_State* state) {
   if (state == nullptr || state->luabase != this) [[unlikely]] {
-    checks::raise(checks::raisingThread(global_, thread_),
-                  state == nullptr
-                      ? "SetState: the state is NULL"
-                      : "SetState: the state is not a thread of this interface's state");
+    refuseState(state);
   }
   thread_ = state;
+}
+
+void LuaBase::refuseState(lua_State* state) const {
+  checks::raise(checks::raisingThread(global_, thread_),
+                state == nullptr ? "SetState: the state is NULL"
+                                 : "SetState: the state is not a thread of this interface's state");
 }

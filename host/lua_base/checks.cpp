@@ -45,17 +45,15 @@ lua_State* raisingThread(const void* global, lua_State* bound) {
   return running != nullptr && engine::isInsideCall(running) ? running : bound;
 }
 
-// The engine's record names the thread last run; a native function that
-// resumed a coroutine through the engine's API itself runs on with the
-// record naming that coroutine, suspended or ended now: its own calls go on
-// as they would have before the check.
-void checkBoundCold(const void* global, const char* operation) {
+void rebindOrRaise(void* global, lua_State* bound, const char* operation) {
   lua_State* running = engine::running(global);
-  if (running == nullptr || !engine::isInsideCall(running)) return;
-  raise(running,
-        "%s: the interface is bound to another thread than the one running; call SetState with "
-        "the state your function was given",
-        operation);
+  if (running != nullptr && engine::isInsideCall(running)) {
+    raise(running,
+          "%s: the interface is bound to another thread than the one running; call SetState "
+          "with the state your function was given",
+          operation);
+  }
+  engine::setRunning(global, bound);
 }
 
 }  // namespace checks

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine_record.h"
+#include "lua_base.h"
 
 namespace checks {
 
@@ -28,19 +29,14 @@ namespace checks {
 // The thread an operation's error is raised on: the running one, never the
 // bound one, which may be a coroutine the collector has freed since.
 lua_State* raisingThread(const void* global, lua_State* bound);
-// Raises the error of an operation the interface is not bound for, unless
-// the engine's record of the running thread is out of date (see needBound).
-[[gnu::cold]] void checkBoundCold(const void* global, const char* operation);
 
-// The interface is bound to the thread that is running: a module that keeps
-// it and is called on another (a coroutine) without SetState would work on
-// a stack that is not its own. A compare of the bound thread with the
-// engine's record, which the interface reaches through the global record
-// it keeps, never through the bound thread.
-inline void needBound(const void* global, lua_State* bound, const char* operation) {
-  if (engine::running(global) != bound) [[unlikely]]
-    checkBoundCold(global, operation);
-}
+// For an operation called while the engine's record names another thread
+// than the bound one: raises on the running thread, naming the operation.
+// The record names the thread last run, though: a native function that
+// resumed or called another thread through the engine's API itself runs on
+// with the record naming that one, now outside any call. Then the record is
+// set to the bound thread, on which the function's own calls go on.
+[[gnu::cold]] void rebindOrRaise(void* global, lua_State* bound, const char* operation);
 
 inline void needValue(lua_State* thread, const char* operation, int stackPos) {
   if (!engine::holdsValue(thread, stackPos)) [[unlikely]]
@@ -74,7 +70,10 @@ inline void needValues(lua_State* thread, const char* operation, int count) {
 
 inline void needTable(lua_State* thread, const char* operation, int stackPos) {
   needValue(thread, operation, stackPos);
-  if (!engine::isTable(engine::slot(thread, stackPos))) [[unlikely]] {
+  // A stack position's slot is there; a pseudo-position's may be a table
+  // the engine keeps outside any slot (engine::slot).
+  const TValue* value = engine::slot(thread, stackPos);
+  if (!(engine::isPseudo(stackPos) ? engine::isTable(value) : tvistab(value))) [[unlikely]] {
     notTable(thread, operation, stackPos);
   }
 }
@@ -87,3 +86,18 @@ inline void needPointer(lua_State* thread, const char* operation, const void* po
 }
 
 }  // namespace checks
+
+// A compare of the bound thread with the engine's record, reached through
+// the global record the interface keeps, never through the bound thread: a
+// module that keeps the interface and is called on another thread (a
+// coroutine) without SetState would work on a stack that is not its own.
+inline bool LuaBase::bound() const { return engine::running(global_) == thread_; }
+
+// Out of line, so that an operation reaches it by a jump and needs no frame
+// of its own for it; the arguments by value (std::cref for a reference),
+// passed on as they came.
+template <auto Operation, class... Args>
+[[gnu::cold, gnu::noinline]] decltype(auto) LuaBase::unbound(const char* operation, Args... args) {
+  checks::rebindOrRaise(global_, thread_, operation);
+  return (this->*Operation)(args...);
+}

@@ -32,13 +32,17 @@ namespace engine {
 inline EngineThread* record(lua_State* thread) { return reinterpret_cast<EngineThread*>(thread); }
 
 // The state's global record, shared by all its threads.
-inline const void* globalRecord(lua_State* thread) { return G(record(thread)); }
+inline void* globalRecord(lua_State* thread) { return G(record(thread)); }
 
 // The thread the engine runs now, as its global record keeps it: set on
 // every call into the engine, resume and return from a native function.
 // NULL before the first call.
 inline lua_State* running(const void* global) {
   return reinterpret_cast<lua_State*>(gcref(static_cast<const global_State*>(global)->cur_L));
+}
+
+inline void setRunning(void* global, lua_State* thread) {
+  setgcref(static_cast<global_State*>(global)->cur_L, obj2gco(record(thread)));
 }
 
 // Whether the thread the engine last ran is running still, inside a call,

@@ -102,7 +102,15 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   // Records the table on top of the stack as the metatable of a new type:
   // MetaName and MetaID in it, kept under its id.
   void recordType(const char* name, int type);
+  // Whether the interface is bound to the thread that is running.
+  inline bool bound() const;
+  // An operation called while it is not: raises, or runs it once the
+  // engine's record is set right (checks.h).
+  template <auto Operation, class... Args>
+  decltype(auto) unbound(const char* operation, Args... args);
   bool isType(int stackPos, int type) const;
+  // Raises SetState's error for a record it cannot bind to.
+  [[noreturn, gnu::cold]] void refuseState(lua_State* state) const;
   // The type whose metatable is at pointer (lua_topointer), or TYPE_NONE.
   int typeOfMetaTable(const void* pointer) const;
   // The math types' metatables, their methods and the script functions
@@ -123,7 +131,7 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   // through which every operation learns which thread is running: never
   // through thread_, which may be a coroutine collected since.
   lua_State* thread_;
-  const void* global_;
+  void* global_;
   // The next id CreateMetaTable hands out to a type of a module's own.
   int nextTypeId_ = GarrysMod::Lua::TYPE_COUNT;
   // What the state knows of a type id: the registry reference of its

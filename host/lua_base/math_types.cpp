@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "checks.h"
 #include "lua_base.h"
@@ -244,23 +245,27 @@ void LuaBase::makeMathTypes() {
 }
 
 const Vector& LuaBase::GetVector(int stackPos) {
-  checks::needBound(global_, thread_, "GetVector");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetVector>("GetVector", stackPos);
   checks::needReadable(thread_, "GetVector", stackPos);
   return *reinterpret_cast<const Vector*>(checkMath<TYPE_VECTOR>(thread_, stackPos));
 }
 
 const QAngle& LuaBase::GetAngle(int stackPos) {
-  checks::needBound(global_, thread_, "GetAngle");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetAngle>("GetAngle", stackPos);
   checks::needReadable(thread_, "GetAngle", stackPos);
   return *reinterpret_cast<const QAngle*>(checkMath<TYPE_ANGLE>(thread_, stackPos));
 }
 
 void LuaBase::PushVector(const Vector& value) {
-  checks::needBound(global_, thread_, "PushVector");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushVector>("PushVector", std::cref(value));
   pushMath(*this, thread_, TYPE_VECTOR, &value.x);
 }
 
 void LuaBase::PushAngle(const QAngle& value) {
-  checks::needBound(global_, thread_, "PushAngle");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushAngle>("PushAngle", std::cref(value));
   pushMath(*this, thread_, TYPE_ANGLE, &value.pitch);
 }

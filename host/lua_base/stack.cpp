@@ -3,18 +3,21 @@
 #include "lua_base.h"
 
 int LuaBase::Top() {
-  checks::needBound(global_, thread_, "Top");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::Top>("Top");
   return lua_gettop(thread_);
 }
 
 void LuaBase::Push(int stackPos) {
-  checks::needBound(global_, thread_, "Push");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::Push>("Push", stackPos);
   checks::needValue(thread_, "Push", stackPos);
   lua_pushvalue(thread_, stackPos);
 }
 
 void LuaBase::Pop(int amount) {
-  checks::needBound(global_, thread_, "Pop");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::Pop>("Pop", amount);
   const int top = engine::top(thread_);
   if (amount < 0 || amount > top) [[unlikely]] {
     checks::raise(thread_, "Pop: %d values asked for, %d on the stack", amount, top);
@@ -23,13 +26,15 @@ void LuaBase::Pop(int amount) {
 }
 
 void LuaBase::Insert(int stackPos) {
-  checks::needBound(global_, thread_, "Insert");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::Insert>("Insert", stackPos);
   checks::needStackValue(thread_, "Insert", stackPos);
   lua_insert(thread_, stackPos);
 }
 
 void LuaBase::Remove(int stackPos) {
-  checks::needBound(global_, thread_, "Remove");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::Remove>("Remove", stackPos);
   checks::needStackValue(thread_, "Remove", stackPos);
   lua_remove(thread_, stackPos);
 }

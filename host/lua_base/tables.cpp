@@ -4,26 +4,30 @@
 #include "lua_base.h"
 
 void LuaBase::CreateTable() {
-  checks::needBound(global_, thread_, "CreateTable");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::CreateTable>("CreateTable");
   lua_newtable(thread_);
 }
 
 void LuaBase::GetTable(int stackPos) {
-  checks::needBound(global_, thread_, "GetTable");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetTable>("GetTable", stackPos);
   checks::needValue(thread_, "GetTable", stackPos);
   checks::needValues(thread_, "GetTable", 1);
   lua_gettable(thread_, stackPos);
 }
 
 void LuaBase::GetField(int stackPos, const char* name) {
-  checks::needBound(global_, thread_, "GetField");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetField>("GetField", stackPos, name);
   checks::needPointer(thread_, "GetField", name, "name");
   checks::needValue(thread_, "GetField", stackPos);
   lua_getfield(thread_, stackPos, name);
 }
 
 void LuaBase::SetField(int stackPos, const char* name) {
-  checks::needBound(global_, thread_, "SetField");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::SetField>("SetField", stackPos, name);
   checks::needPointer(thread_, "SetField", name, "name");
   checks::needValue(thread_, "SetField", stackPos);
   checks::needValues(thread_, "SetField", 1);
@@ -31,35 +35,40 @@ void LuaBase::SetField(int stackPos, const char* name) {
 }
 
 void LuaBase::SetTable(int stackPos) {
-  checks::needBound(global_, thread_, "SetTable");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::SetTable>("SetTable", stackPos);
   checks::needValue(thread_, "SetTable", stackPos);
   checks::needValues(thread_, "SetTable", 2);
   lua_settable(thread_, stackPos);
 }
 
 void LuaBase::RawGet(int stackPos) {
-  checks::needBound(global_, thread_, "RawGet");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::RawGet>("RawGet", stackPos);
   checks::needTable(thread_, "RawGet", stackPos);
   checks::needValues(thread_, "RawGet", 1);
   lua_rawget(thread_, stackPos);
 }
 
 void LuaBase::RawSet(int stackPos) {
-  checks::needBound(global_, thread_, "RawSet");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::RawSet>("RawSet", stackPos);
   checks::needTable(thread_, "RawSet", stackPos);
   checks::needValues(thread_, "RawSet", 2);
   lua_rawset(thread_, stackPos);
 }
 
 int LuaBase::Next(int stackPos) {
-  checks::needBound(global_, thread_, "Next");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::Next>("Next", stackPos);
   checks::needTable(thread_, "Next", stackPos);
   checks::needValues(thread_, "Next", 1);
   return lua_next(thread_, stackPos);
 }
 
 void LuaBase::SetMetaTable(int stackPos) {
-  checks::needBound(global_, thread_, "SetMetaTable");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::SetMetaTable>("SetMetaTable", stackPos);
   checks::needValue(thread_, "SetMetaTable", stackPos);
   checks::needValues(thread_, "SetMetaTable", 1);
   const TValue* metatable = engine::slot(thread_, -1);
@@ -72,7 +81,8 @@ void LuaBase::SetMetaTable(int stackPos) {
 }
 
 bool LuaBase::GetMetaTable(int stackPos) {
-  checks::needBound(global_, thread_, "GetMetaTable");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetMetaTable>("GetMetaTable", stackPos);
   checks::needValue(thread_, "GetMetaTable", stackPos);
   return lua_getmetatable(thread_, stackPos) != 0;
 }

@@ -113,24 +113,28 @@ bool LuaBase::isType(int stackPos, int type) const {
 }
 
 bool LuaBase::IsType(int stackPos, int type) {
-  checks::needBound(global_, thread_, "IsType");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::IsType>("IsType", stackPos, type);
   checks::needReadable(thread_, "IsType", stackPos);
   return isType(stackPos, type);
 }
 
 int LuaBase::GetType(int stackPos) {
-  checks::needBound(global_, thread_, "GetType");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetType>("GetType", stackPos);
   checks::needReadable(thread_, "GetType", stackPos);
   return typeOf(thread_, stackPos);
 }
 
 const char* LuaBase::GetTypeName(int type) {
-  checks::needBound(global_, thread_, "GetTypeName");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetTypeName>("GetTypeName", type);
   return typeName(type);
 }
 
 void LuaBase::CheckType(int stackPos, int type) {
-  checks::needBound(global_, thread_, "CheckType");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::CheckType>("CheckType", stackPos, type);
   checks::needReadable(thread_, "CheckType", stackPos);
   if (isType(stackPos, type)) return;
   luaL_argerror(thread_, stackPos,
@@ -139,7 +143,8 @@ void LuaBase::CheckType(int stackPos, int type) {
 }
 
 bool LuaBase::PushMetaTable(int type) {
-  checks::needBound(global_, thread_, "PushMetaTable");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushMetaTable>("PushMetaTable", type);
   return pushTypeMetaTable(thread_, type);
 }
 
@@ -189,7 +194,8 @@ void needMetaTableOnTop(lua_State* thread, const char* operation, const char* na
 }  // namespace
 
 void LuaBase::CreateMetaTableType(const char* name, int type) {
-  checks::needBound(global_, thread_, "CreateMetaTableType");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::CreateMetaTableType>("CreateMetaTableType", name, type);
   checks::needPointer(thread_, "CreateMetaTableType", name, "name");
   if (!isTypedValueId(type)) [[unlikely]] {
     checks::raise(thread_,
@@ -218,7 +224,8 @@ void LuaBase::CreateMetaTableType(const char* name, int type) {
 }
 
 int LuaBase::CreateMetaTable(const char* name) {
-  checks::needBound(global_, thread_, "CreateMetaTable");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::CreateMetaTable>("CreateMetaTable", name);
   checks::needPointer(thread_, "CreateMetaTable", name, "name");
   const bool made = luaL_newmetatable(thread_, name) != 0;
   if (!made) {
@@ -246,7 +253,8 @@ int LuaBase::CreateMetaTable(const char* name) {
 }
 
 void LuaBase::PushUserType(void* data, int type) {
-  checks::needBound(global_, thread_, "PushUserType");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushUserType>("PushUserType", data, type);
   if (!isTypedValueId(type)) [[unlikely]] {
     checks::raise(thread_, "PushUserType: type id %d is not one of a typed value (9 to 255)", type);
   }
@@ -257,7 +265,8 @@ void LuaBase::PushUserType(void* data, int type) {
 }
 
 void LuaBase::SetUserType(int stackPos, void* data) {
-  checks::needBound(global_, thread_, "SetUserType");
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::SetUserType>("SetUserType", stackPos, data);
   checks::needValue(thread_, "SetUserType", stackPos);
   TypedValue* value = engine::typedValueAt(thread_, stackPos);
   if (value == nullptr || value->type <= TYPE_THREAD) [[unlikely]] {
