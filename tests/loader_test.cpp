@@ -349,6 +349,27 @@ TEST(LoaderTest, ACloseThatRaisesIsReportedAndTheOthersStillClose) {
   EXPECT_FALSE(isLoaded(probe) || isLoaded(raising));
 }
 
+// A close may load another module: that one is closed too, after it, and the
+// close's own error is reported once.
+TEST(LoaderTest, AModuleLoadedWhileClosingIsClosedToo) {
+  BinFolder bin;
+  bin.copyFixture("requireonclose", "requireonclose");
+  bin.copyFixture("probe", "probe");
+  const fs::path requiring = bin.libraryPath("requireonclose");
+  const fs::path probe = bin.libraryPath("probe");
+  {
+    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    ASSERT_EQ(runLua(host.lua(), "require('requireonclose')"), "");
+    const std::vector<std::string> errors = host.closeModules();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "error closing module 'requireonclose' from file '" +
+                             requiring.string() + "':\n\t" + kFixtureError);
+    EXPECT_EQ(fixtureCalls(requiring), (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(fixtureCalls(probe), (std::vector<std::string>{"open", "close"}));
+  }
+  EXPECT_FALSE(isLoaded(probe) || isLoaded(requiring));
+}
+
 // The bin folder is fixed when the host is made: a relative one is taken
 // against the working folder of that moment, an empty one is refused.
 TEST(LoaderTest, TheBinFolderIsMadeAbsoluteOnceAndAnEmptyOneIsRefused) {
