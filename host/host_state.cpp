@@ -110,6 +110,13 @@ HostState::LoadedModule* HostState::findLoaded(const std::string& path) {
   return nullptr;
 }
 
+HostState::LoadedModule* HostState::findLoaded(const ModuleLibrary& library) {
+  for (LoadedModule& module : modules_) {
+    if (module.library->isSameLibrary(library)) return &module;
+  }
+  return nullptr;
+}
+
 EntryCall HostState::callEntry(lua_State* thread, const ModuleLibrary& library, bool opening) {
   struct Call {
     HostState* host;
@@ -184,8 +191,13 @@ int HostState::findModule(lua_State* thread, const char* name, std::size_t lengt
                       error.c_str());
       return -1;
     }
-    modules_.push_back({std::string(name, length), std::move(library)});
-    module = &modules_.back();
+    // Another name for a library loaded already is that module: opened once
+    // per state, closed once. The second handle goes back with library.
+    module = findLoaded(*library);
+    if (module == nullptr) {
+      modules_.push_back({std::string(name, length), std::move(library)});
+      module = &modules_.back();
+    }
   }
   lua_pushlightuserdata(thread, this);
   lua_pushinteger(thread, static_cast<lua_Integer>(module - modules_.data()));

@@ -67,6 +67,7 @@ class HostState {
 
   void installSearcher();
   LoadedModule* findLoaded(const std::string& path);
+  LoadedModule* findLoaded(const ModuleLibrary& library);
 
   std::size_t allocations_ = 0;
   ModuleSearch search_;

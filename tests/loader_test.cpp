@@ -300,6 +300,31 @@ TEST(LoaderTest, OpensOncePerStateAndClosesWithTheState) {
   EXPECT_FALSE(isLoaded(probe)) << "still loaded after its states closed";
 }
 
+// A library is one module however many names reach it: a link to it, or on
+// Windows its name in other cases. Opened once, closed once; every name
+// gets what the first did.
+TEST(LoaderTest, OneLibraryUnderSeveralNamesOpensOnce) {
+  BinFolder bin;
+  bin.copyFixture("probe", "probe");
+  const fs::path probe = bin.libraryPath("probe");
+#ifdef _WIN32
+  const char* names[] = {"PROBE", "Probe"};
+#else
+  const char* names[] = {"alias", "other"};
+  for (const char* name : names) fs::create_symlink(probe.filename(), bin.libraryPath(name));
+#endif
+  {
+    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    ASSERT_EQ(runLua(host.lua(), "return require('probe')"), "true");
+    for (const char* name : names) {
+      EXPECT_EQ(runLua(host.lua(), std::string("return require('") + name + "')"), "true") << name;
+    }
+    EXPECT_EQ(fixtureCalls(probe), (std::vector<std::string>{"open"}));
+  }
+  EXPECT_EQ(fixtureCalls(probe), (std::vector<std::string>{"open", "close"}));
+  EXPECT_FALSE(isLoaded(probe));
+}
+
 // An open that raised an error did not open the module: require says so,
 // a later require opens it, and only that open is closed.
 TEST(LoaderTest, AnOpenThatRaisedIsNotOpenedAndIsTriedAgain) {
@@ -362,8 +387,8 @@ TEST(LoaderTest, AModuleLoadedWhileClosingIsClosedToo) {
     ASSERT_EQ(runLua(host.lua(), "require('requireonclose')"), "");
     const std::vector<std::string> errors = host.closeModules();
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], "error closing module 'requireonclose' from file '" +
-                             requiring.string() + "':\n\t" + kFixtureError);
+    EXPECT_EQ(errors[0], "error closing module 'requireonclose' from file '" + requiring.string() +
+                             "':\n\t" + kFixtureError);
     EXPECT_EQ(fixtureCalls(requiring), (std::vector<std::string>{"open", "close"}));
     EXPECT_EQ(fixtureCalls(probe), (std::vector<std::string>{"open", "close"}));
   }
