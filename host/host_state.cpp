@@ -148,11 +148,14 @@ int HostState::searchModule(lua_State* thread) {
   auto* host = static_cast<HostState*>(lua_touserdata(thread, lua_upvalueindex(1)));
   std::size_t length = 0;
   const char* name = luaL_checklstring(thread, 1, &length);
+  // Such a name may still be a Lua file's (sub/mod.lua), which the next
+  // searcher finds; no library loads from anywhere but the bin folder.
   if (!isPlainModuleName(std::string_view(name, length))) {
-    return luaL_error(thread,
-                      "module '%s' refused: a module name may not contain path separators, "
-                      "'..' or NUL, modules load only from '%s'",
-                      name, host->search_.binDir.c_str());
+    lua_pushfstring(thread,
+                    "\n\tno module library: a library's name has no path separators, '..' or "
+                    "NUL, libraries load only from '%s'",
+                    host->search_.binDir.c_str());
+    return 1;
   }
   // File names are UTF-8 on every platform; no library can have this name.
   if (!isUtf8(std::string_view(name, length))) {

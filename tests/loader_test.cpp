@@ -222,7 +222,9 @@ TEST(LoaderTest, TheReasonNamesABinFolderHoldingPercentOneAsItIs) {
   EXPECT_EQ(timesIn(error, library), 1 + inReason) << error;
 }
 
-TEST(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
+// Such a name is no module library's: the searcher says so and the search
+// goes on, to the Lua files, which may well have one (sub/mod.lua).
+TEST(LoaderTest, NamesThatCouldLeaveTheBinFolderNameNoLibrary) {
   BinFolder bin;
   // A library the names would reach if they were resolved.
   fs::create_directories(bin.path / "sub");
@@ -240,13 +242,27 @@ TEST(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
     lua_replace(L, -3);
     lua_pop(L, 1);
     lua_pushlstring(L, name.data(), name.size());
-    ASSERT_NE(lua_pcall(L, 1, 0, 0), 0) << name;
-    const std::string error = lua_tostring(L, -1);
+    ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0) << name;
+    const std::string said = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not a string)";
     lua_pop(L, 1);
-    EXPECT_NE(error.find("refused"), std::string::npos) << error;
-    EXPECT_NE(error.find(bin.path.string()), std::string::npos) << error;
+    EXPECT_NE(said.find("no module library"), std::string::npos) << said;
+    EXPECT_NE(said.find(bin.path.string()), std::string::npos) << said;
   }
+  const std::string error = runLua(L, "require('sub/x')");
+  EXPECT_NE(error.find("module 'sub/x' not found"), std::string::npos) << error;
   EXPECT_EQ(runLua(L, "return type(TestFunction)"), "nil");
+}
+
+TEST(LoaderTest, ALuaFileInASubfolderLoadsByItsPath) {
+  BinFolder bin;
+  ScratchFolder scripts("scripts");
+  fs::create_directories(scripts.path() / "sub");
+  std::ofstream(scripts.path() / "sub" / "mod.lua") << "return {name = ...}";
+  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  const std::string path = utf8FromPath(scripts.path() / "?.lua");
+  EXPECT_EQ(runLua(host.lua(), "package.path = [[" + path + "]] return require('sub/mod').name"),
+            "sub/mod");
+  EXPECT_EQ(runLua(host.lua(), "return require('sub.mod').name"), "sub.mod");
 }
 
 TEST(LoaderTest, AVeryLongNameIsNotFound) {
