@@ -2,6 +2,7 @@
 // points at three floats just past the header. Modules read and push them
 // through the interface; scripts make them with Vector() and Angle() and
 // use their fields and arithmetic, as the game's scripts do.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,13 +197,27 @@ int negate(lua_State* thread) {
   return 1;
 }
 
+// A component as %f writes it, but NaN and the infinities as the engine
+// writes numbers, nan, inf and -inf: the C libraries differ there (-nan on
+// Linux for a NaN with its sign set, nan on Windows).
+int writeComponent(char* text, std::size_t size, float component) {
+  if (std::isnan(component)) return std::snprintf(text, size, "nan");
+  if (std::isinf(component)) return std::snprintf(text, size, component < 0 ? "-inf" : "inf");
+  return std::snprintf(text, size, "%f", static_cast<double>(component));
+}
+
 template <int Type>
 int toString(lua_State* thread) {
   const float* v = checkMath<Type>(thread, 1);
+  // Three components of at most 48 characters each (%f of FLT_MAX), two
+  // spaces.
   char text[160];
-  std::snprintf(text, sizeof text, "%f %f %f", static_cast<double>(v[0]), static_cast<double>(v[1]),
-                static_cast<double>(v[2]));
-  lua_pushstring(thread, text);
+  std::size_t length = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) text[length++] = ' ';
+    length += static_cast<std::size_t>(writeComponent(text + length, sizeof text - length, v[i]));
+  }
+  lua_pushlstring(thread, text, length);
   return 1;
 }
 
