@@ -29,8 +29,24 @@ constexpr int kEndOfInput = -1;
 
 // Hands back its arguments. An expression typed at the prompt is passed
 // through it rather than returned, so that a call in it is not a tail call
-// and keeps the prompt's line in its messages and traceback.
+// and keeps the prompt's line in its messages and traceback. It reaches the
+// chunk as its vararg: an expression that reads the chunk's own (...), which
+// at the prompt are none, is returned as it is instead.
 int passValues(lua_State* thread) { return lua_gettop(thread); }
+
+// Runs the chunk below its arguments and prints its values with the global
+// print, both inside the protected call that Ctrl-C can stop. An error in
+// print is handed back as the one value, for the prompt to say what failed.
+int runAndPrint(lua_State* thread) {
+  lua_call(thread, lua_gettop(thread) - 1, LUA_MULTRET);
+  const int values = lua_gettop(thread);
+  if (values == 0) return 0;
+  lua_getglobal(thread, "print");
+  lua_insert(thread, 1);
+  if (lua_pcall(thread, values, 0, 0) == 0) return 0;
+  lua_pushfstring(thread, "error calling 'print' (%s)", errorText(thread, -1));
+  return 1;
+}
 
 // Reads a chunk at the prompt and loads it: an expression, to have its
 // values printed, if it is one. Returns kEndOfInput, or the load status with
@@ -46,7 +62,8 @@ int loadPromptChunk(lua_State* thread, const LineSource& source, int& nargs) {
   const char* returned = lua_pushfstring(thread, "return %s", line);
   if (luaL_loadbuffer(thread, returned, std::strlen(returned), "=stdin") == 0) {
     const char* passed = lua_pushfstring(thread, "return (...)(%s\n)", line);
-    const bool canPass = luaL_loadbuffer(thread, passed, std::strlen(passed), "=stdin") == 0;
+    const bool canPass = std::strstr(line, "...") == nullptr &&
+                         luaL_loadbuffer(thread, passed, std::strlen(passed), "=stdin") == 0;
     if (!canPass) lua_settop(thread, 3);  // the returning one, then
     lua_replace(thread, 1);
     lua_settop(thread, 1);
@@ -82,14 +99,13 @@ void runPrompt(lua_State* thread) {
   const LineSource source = lineSource();
   int nargs = 0;
   for (int status; (status = loadPromptChunk(thread, source, nargs)) != kEndOfInput;) {
-    if (status == 0) status = call(thread, nargs, LUA_MULTRET);
-    if (status == 0 && lua_gettop(thread) > 0) {
-      lua_getglobal(thread, "print");
+    if (status == 0) {
+      lua_pushcfunction(thread, runAndPrint);
       lua_insert(thread, 1);
-      if (lua_pcall(thread, lua_gettop(thread) - 1, 0, 0) != 0) {
-        lua_pushfstring(thread, "error calling 'print' (%s)", errorText(thread, -1));
-        status = LUA_ERRRUN;
-      }
+      status = call(thread, nargs + 1, 1);
+      // runAndPrint's value: print's error, or nil.
+      if (status == 0 && lua_isnil(thread, -1)) lua_pop(thread, 1);
+      if (status == 0 && lua_gettop(thread) > 0) status = LUA_ERRRUN;
     }
     report(thread, status, true);
   }

@@ -221,6 +221,18 @@ TEST_F(LuahostTest, StandardInputAndThePromptThroughAPipe) {
        0,
        v + "> > [2]> \n",
        ""},
+      {"-i: a chunk gets no arguments, an expression nor a statement",
+       {"-i"},
+       "select('#', ...)\nprint(select('#', ...))\n",
+       0,
+       v + "> 0\n> 0\n> \n",
+       ""},
+      {"-i: an error in printing a value, and the prompt goes on",
+       {"-i"},
+       "setmetatable({}, {__tostring = function() error('no text') end})\n1\n",
+       0,
+       v + "> > 1\n> \n",
+       "error calling 'print' (stdin:1: no text)"},
       {"-i: end of input inside a chunk", {"-i"}, "x = 1 +\n", 0, v + "> >> > \n", "near '<eof>'"},
       {"-i: os.exit ends the prompt with its status",
        {"-i"},
@@ -358,6 +370,16 @@ TEST_F(LuahostTest, ThePromptOnATerminal) {
     EXPECT_TRUE(session.waitFor("> ")) << session.output();
     session.send("print('still ' .. 'here')\r");
     EXPECT_TRUE(session.waitFor("still here")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    // Ctrl-C while the prompt prints a value whose text never comes.
+    session.send("setmetatable({}, {__tostring = function() io.stderr:write('loo' .. 'ping') " +
+                 std::string(kSpinning) + " end})\r");
+    EXPECT_TRUE(session.waitFor("looping")) << session.output();
+    session.send("\x03");
+    EXPECT_TRUE(session.waitFor("interrupted!")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    session.send("print('and ' .. 'on')\r");
+    EXPECT_TRUE(session.waitFor("and on")) << session.output();
     EXPECT_TRUE(session.waitFor("> ")) << session.output();
     session.send("\x04");
     EXPECT_EQ(session.wait(), 0) << session.output();
