@@ -25,7 +25,7 @@ struct Failure {
 }  // namespace
 
 HostState::HostState(ModuleSearch search)
-    : search_(anchoredSearch(std::move(search))), thread_(newState(this)), base_(thread_) {
+    : search_(anchoredSearch(std::move(search))), thread_(newState()), base_(thread_) {
   if (lua_cpcall(thread_, setUp, this) != 0) {
     lua_close(thread_);
     throw std::bad_alloc();
@@ -39,8 +39,10 @@ HostState::~HostState() {
   modules_.clear();
 }
 
-lua_State* HostState::newState(HostState* self) {
-  lua_State* thread = lua_newstate(allocate, self);
+// The C library's allocator rather than the engine's own, so that the
+// sanitizers and memcheck see every block.
+lua_State* HostState::newState() {
+  lua_State* thread = lua_newstate(allocate, nullptr);
   if (thread == nullptr) throw std::bad_alloc();
   return thread;
 }
@@ -76,12 +78,11 @@ std::vector<std::string> HostState::closeModules() {
   return errors;
 }
 
-void* HostState::allocate(void* self, void* block, std::size_t, std::size_t newSize) {
+void* HostState::allocate(void*, void* block, std::size_t, std::size_t newSize) {
   if (newSize == 0) {
     std::free(block);
     return nullptr;
   }
-  if (block == nullptr) ++static_cast<HostState*>(self)->allocations_;
   return std::realloc(block, newSize);
 }
 
@@ -123,18 +124,15 @@ EntryCall HostState::callEntry(lua_State* thread, const ModuleLibrary& library, 
     const ModuleLibrary* library;
     bool opening;
     EntryCall out;
-  } call{this, &library, opening, {0, -1, -1, false}};
+  } call{this, &library, opening, {0, -1}};
   call.out.status = lua_cpcall(
       thread,
       [](lua_State* inner) {
         auto* c = static_cast<Call*>(lua_touserdata(inner, 1));
         lua_pop(inner, 1);
-        const int before = lua_gettop(inner);
         // The record a module is handed is the engine's thread itself.
         c->host->base_.bind(inner);
         c->out.result = c->opening ? c->library->open(inner) : c->library->close(inner);
-        c->out.pushed = lua_gettop(inner) - before;
-        c->out.topIsGlobals = lua_rawequal(inner, -1, LUA_GLOBALSINDEX) != 0;
         return 0;
       },
       &call);
