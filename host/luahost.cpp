@@ -16,6 +16,8 @@
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <shellapi.h>
+
+#include "console_output.h"
 #elif defined(__APPLE__)
 #include <mach-o/dyld.h>
 
@@ -316,6 +318,10 @@ int runSession(lua_State* thread) {
 // The command line, its arguments in UTF-8.
 int run(int argc, char** argv) {
   std::atexit(checkStandardOutput);
+#ifdef _WIN32
+  // Registered after the check of standard output, so run before it at exit.
+  showUtf8OnConsole();
+#endif
   Options options;
   if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
   if (options.search.binDir.empty()) {

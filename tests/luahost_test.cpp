@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,20 @@ TEST_F(LuahostTest, AnArgumentThatIsNotUtf16IsAUsageError) {
   EXPECT_EQ(status, 2u);
 }
 #endif
+
+// Output to a file is the bytes written, whatever a console would show: on
+// Windows luahost sets a console's code page only (console_test.cpp).
+TEST_F(LuahostTest, UnicodeTextInAFileIsTheBytesWritten) {
+  const std::string text = "caf\xC3\xA9 \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";
+  const std::string script = writeScript("io.write('" + text + "') io.stderr:write('!')");
+  const fs::path file = scripts.path() / "out.txt";
+  ProgramStreams toFile;
+  toFile.output = file;
+  std::ofstream(file).close();
+  EXPECT_EQ(runProgram(VESK_LUAHOST, {script}, {}, toFile).status, 0);
+  std::ifstream written(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), text);
+}
 
 // A library in the working folder under a module's name is not opened.
 TEST_F(LuahostTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {
