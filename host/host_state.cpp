@@ -25,7 +25,7 @@ struct Failure {
 }  // namespace
 
 HostState::HostState(ModuleSearch search)
-    : search_(anchoredSearch(std::move(search))), thread_(newState(this)), base_(thread_) {
+    : search_(anchoredSearch(std::move(search))), thread_(newState()), base_(thread_) {
   if (lua_cpcall(thread_, setUp, this) != 0) {
     lua_close(thread_);
     throw std::bad_alloc();
@@ -39,8 +39,10 @@ HostState::~HostState() {
   modules_.clear();
 }
 
-lua_State* HostState::newState(HostState* self) {
-  lua_State* thread = lua_newstate(allocate, self);
+// The C library's allocator rather than the engine's own, so that the
+// sanitizers and memcheck see every block.
+lua_State* HostState::newState() {
+  lua_State* thread = lua_newstate(allocate, nullptr);
   if (thread == nullptr) throw std::bad_alloc();
   return thread;
 }
@@ -59,11 +61,14 @@ int HostState::setUp(lua_State* thread) {
 
 std::vector<std::string> HostState::closeModules() {
   std::vector<std::string> errors;
+  // A close may require other modules, which then close in turn: modules_
+  // may grow during a close, so a module is known by its index alone.
   while (!openOrder_.empty()) {
-    LoadedModule& module = modules_[openOrder_.back()];
+    const std::size_t index = openOrder_.back();
     openOrder_.pop_back();
-    module.opened = false;
-    if (callEntry(thread_, *module.library, false).status != 0) {
+    modules_[index].opened = false;
+    if (callEntry(thread_, *modules_[index].library, false).status != 0) {
+      const LoadedModule& module = modules_[index];
       const int error = lua_gettop(thread_);
       errors.push_back("error closing module '" + module.name + "' from file '" +
                        module.library->path() + "':\n\t" + errorText(thread_, error));
@@ -73,12 +78,11 @@ std::vector<std::string> HostState::closeModules() {
   return errors;
 }
 
-void* HostState::allocate(void* self, void* block, std::size_t, std::size_t newSize) {
+void* HostState::allocate(void*, void* block, std::size_t, std::size_t newSize) {
   if (newSize == 0) {
     std::free(block);
     return nullptr;
   }
-  if (block == nullptr) ++static_cast<HostState*>(self)->allocations_;
   return std::realloc(block, newSize);
 }
 
@@ -107,24 +111,28 @@ HostState::LoadedModule* HostState::findLoaded(const std::string& path) {
   return nullptr;
 }
 
+HostState::LoadedModule* HostState::findLoaded(const ModuleLibrary& library) {
+  for (LoadedModule& module : modules_) {
+    if (module.library->isSameLibrary(library)) return &module;
+  }
+  return nullptr;
+}
+
 EntryCall HostState::callEntry(lua_State* thread, const ModuleLibrary& library, bool opening) {
   struct Call {
     HostState* host;
     const ModuleLibrary* library;
     bool opening;
     EntryCall out;
-  } call{this, &library, opening, {0, -1, -1, false}};
+  } call{this, &library, opening, {0, -1}};
   call.out.status = lua_cpcall(
       thread,
       [](lua_State* inner) {
         auto* c = static_cast<Call*>(lua_touserdata(inner, 1));
         lua_pop(inner, 1);
-        const int before = lua_gettop(inner);
         // The record a module is handed is the engine's thread itself.
         c->host->base_.bind(inner);
         c->out.result = c->opening ? c->library->open(inner) : c->library->close(inner);
-        c->out.pushed = lua_gettop(inner) - before;
-        c->out.topIsGlobals = lua_rawequal(inner, -1, LUA_GLOBALSINDEX) != 0;
         return 0;
       },
       &call);
@@ -138,11 +146,14 @@ int HostState::searchModule(lua_State* thread) {
   auto* host = static_cast<HostState*>(lua_touserdata(thread, lua_upvalueindex(1)));
   std::size_t length = 0;
   const char* name = luaL_checklstring(thread, 1, &length);
+  // Such a name may still be a Lua file's (sub/mod.lua), which the next
+  // searcher finds; no library loads from anywhere but the bin folder.
   if (!isPlainModuleName(std::string_view(name, length))) {
-    return luaL_error(thread,
-                      "module '%s' refused: a module name may not contain path separators, "
-                      "'..' or NUL, modules load only from '%s'",
-                      name, host->search_.binDir.c_str());
+    lua_pushfstring(thread,
+                    "\n\tno module library: a library's name has no path separators, '..' or "
+                    "NUL, libraries load only from '%s'",
+                    host->search_.binDir.c_str());
+    return 1;
   }
   // File names are UTF-8 on every platform; no library can have this name.
   if (!isUtf8(std::string_view(name, length))) {
@@ -181,8 +192,13 @@ int HostState::findModule(lua_State* thread, const char* name, std::size_t lengt
                       error.c_str());
       return -1;
     }
-    modules_.push_back({std::string(name, length), std::move(library)});
-    module = &modules_.back();
+    // Another name for a library loaded already is that module: opened once
+    // per state, closed once. The second handle goes back with library.
+    module = findLoaded(*library);
+    if (module == nullptr) {
+      modules_.push_back({std::string(name, length), std::move(library)});
+      module = &modules_.back();
+    }
   }
   lua_pushlightuserdata(thread, this);
   lua_pushinteger(thread, static_cast<lua_Integer>(module - modules_.data()));

@@ -15,10 +15,8 @@
 
 // How an entry of a module went.
 struct EntryCall {
-  int status;         // the engine's status for the call: 0 unless it raised an error
-  int result;         // what the entry returned
-  int pushed;         // values on the stack after the entry, less before
-  bool topIsGlobals;  // whether the top value afterwards is the globals table
+  int status;  // the engine's status for the call: 0 unless it raised an error
+  int result;  // what the entry returned
 };
 
 class HostState {
@@ -48,9 +46,6 @@ class HostState {
   // keep the others from closing. Returns the errors, one message each.
   std::vector<std::string> closeModules();
 
-  // Allocations the engine has made in this state so far.
-  std::size_t allocations() const { return allocations_; }
-
  private:
   struct LoadedModule {
     std::string name;
@@ -59,7 +54,7 @@ class HostState {
   };
 
   static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
-  static lua_State* newState(HostState* self);
+  static lua_State* newState();
   static int setUp(lua_State* thread);
   static int searchModule(lua_State* thread);
   static int openModule(lua_State* thread);
@@ -67,8 +62,8 @@ class HostState {
 
   void installSearcher();
   LoadedModule* findLoaded(const std::string& path);
+  LoadedModule* findLoaded(const ModuleLibrary& library);
 
-  std::size_t allocations_ = 0;
   ModuleSearch search_;
   lua_State* thread_;
   LuaBase base_;

@@ -1,9 +1,7 @@
 // luahost: the engine's runner over the stand-in host. Runs chunks and
 // modules named on the command line, a script, the prompt, with require able
 // to load module libraries from a bin folder.
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +16,17 @@
 #include <windows.h>
 // After windows.h, which it builds on.
 #include <shellapi.h>
+
+#include "console_output.h"
 #elif defined(__APPLE__)
 #include <mach-o/dyld.h>
 
 #include <cstdint>
 #endif
 
-#include "error_text.h"
+#include "chunk_call.h"
 #include "host_state.h"
+#include "prompt.h"
 #include "prompt_input.h"
 
 namespace {
@@ -183,116 +184,9 @@ fs::path programFile(std::string& why) {
 #endif
 }
 
-// errno of the first flush of standard output that failed; 0 for none.
-int outputError = 0;
-
-void flushOutput() {
-  if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno;
-}
-
-// Output lost on the way to standard output (a full disk, /dev/full) turns
-// any exit, os.exit's included, into a failure.
-void checkStandardOutput() {
-  flushOutput();
-  if (outputError == 0 && std::ferror(stdout) == 0) return;
-  std::fprintf(stderr, "luahost: cannot write standard output%s%s\n", outputError != 0 ? ": " : "",
-               outputError != 0 ? std::strerror(outputError) : "");
-  std::_Exit(1);
-}
-
 // Everything below runs inside the engine's protected calls: no C++ object
 // with a destructor lives in these frames, so an error the engine raises
 // (out of memory) passes none.
-
-// Interrupting a running chunk: the signal (or, on Windows, the console's
-// handler thread) sets a hook that raises an error at the next instruction
-// the engine interprets, as the engine's own runner does.
-std::atomic<lua_State*> interruptible{nullptr};
-
-void stopAtHook(lua_State* thread, lua_Debug*) {
-  lua_sethook(thread, nullptr, 0, 0);
-  luaL_error(thread, "interrupted!");
-}
-
-void interrupt() {
-  if (lua_State* thread = interruptible.exchange(nullptr)) {
-    lua_sethook(thread, stopAtHook, LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT, 1);
-  }
-}
-
-#ifdef _WIN32
-// A second Ctrl-C, before the chunk stopped, ends the program as usual.
-BOOL WINAPI onConsoleInterrupt(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  if (interruptible.load() == nullptr) return FALSE;
-  interrupt();
-  return TRUE;
-}
-#else
-// A second Ctrl-C, before the chunk stopped, ends the program as usual.
-void onInterrupt(int) {
-  std::signal(SIGINT, SIG_DFL);
-  interrupt();
-}
-#endif
-
-void armInterrupt(lua_State* thread) {
-  interruptible.store(thread);
-#ifdef _WIN32
-  SetConsoleCtrlHandler(onConsoleInterrupt, TRUE);
-#else
-  std::signal(SIGINT, onInterrupt);
-#endif
-}
-
-void disarmInterrupt(lua_State* thread) {
-#ifdef _WIN32
-  SetConsoleCtrlHandler(onConsoleInterrupt, FALSE);
-#else
-  std::signal(SIGINT, SIG_DFL);
-#endif
-  interruptible.store(nullptr);
-  // A Ctrl-C that came as the chunk ended must not stop the next one.
-  if (lua_gethook(thread) == stopAtHook) lua_sethook(thread, nullptr, 0, 0);
-}
-
-// Message handler: the error message followed by a traceback.
-int messageHandler(lua_State* thread) {
-  const char* message = lua_tostring(thread, 1);
-  if (message == nullptr) {
-    if (luaL_callmeta(thread, 1, "__tostring") && lua_type(thread, -1) == LUA_TSTRING) {
-      message = lua_tostring(thread, -1);
-    } else {
-      message = errorText(thread, 1);
-    }
-  }
-  luaL_traceback(thread, thread, message, 1);
-  return 1;
-}
-
-// Prints the error on top of the stack and pops it, when status is one.
-int report(lua_State* thread, int status, bool atPrompt = false) {
-  if (status == 0) return 0;
-  const int top = lua_gettop(thread);
-  flushOutput();
-  std::fprintf(stderr, "%s%s\n", atPrompt ? "" : "luahost: ", errorText(thread, top));
-  std::fflush(stderr);
-  lua_settop(thread, top - 1);
-  return status;
-}
-
-// Calls the function below its nargs arguments with the traceback handler,
-// Ctrl-C able to stop it.
-int call(lua_State* thread, int nargs, int nresults) {
-  const int base = lua_gettop(thread) - nargs;
-  lua_pushcfunction(thread, messageHandler);
-  lua_insert(thread, base);
-  armInterrupt(thread);
-  const int status = lua_pcall(thread, nargs, nresults, base);
-  disarmInterrupt(thread);
-  lua_remove(thread, base);
-  return status;
-}
 
 // The global arg: the script at 0, its arguments after it, the program and
 // the options before it at negative indexes (all of them without a script).
@@ -382,88 +276,6 @@ int runAction(lua_State* thread, const Options::Action& action) {
   return report(thread, status);
 }
 
-// A syntax error that more lines could mend: the chunk ended too early.
-bool incomplete(lua_State* thread, int status) {
-  if (status != LUA_ERRSYNTAX) return false;
-  std::size_t length = 0;
-  const char* message = lua_tolstring(thread, -1, &length);
-  constexpr char kAtEnd[] = "'<eof>'";
-  constexpr std::size_t kAtEndLength = sizeof kAtEnd - 1;
-  return length >= kAtEndLength &&
-         std::memcmp(message + length - kAtEndLength, kAtEnd, kAtEndLength) == 0;
-}
-
-constexpr int kEndOfInput = -1;
-
-// Hands back its arguments. An expression typed at the prompt is passed
-// through it rather than returned, so that a call in it is not a tail call
-// and keeps the prompt's line in its messages and traceback.
-int passValues(lua_State* thread) { return lua_gettop(thread); }
-
-// Reads a chunk at the prompt and loads it: an expression, to have its
-// values printed, if it is one. Returns kEndOfInput, or the load status with
-// the function and its nargs arguments, or the error, on an otherwise empty
-// stack.
-int loadPromptChunk(lua_State* thread, const LineSource& source, int& nargs) {
-  nargs = 0;
-  lua_settop(thread, 0);
-  if (!pushLine(thread, source, "> ", flushOutput)) return kEndOfInput;
-  // "=EXPRESSION" is the older runners' way to ask for a value.
-  const char* line = lua_tostring(thread, 1);
-  if (line[0] == '=') ++line;
-  const char* returned = lua_pushfstring(thread, "return %s", line);
-  if (luaL_loadbuffer(thread, returned, std::strlen(returned), "=stdin") == 0) {
-    const char* passed = lua_pushfstring(thread, "return (...)(%s\n)", line);
-    const bool canPass = luaL_loadbuffer(thread, passed, std::strlen(passed), "=stdin") == 0;
-    if (!canPass) lua_settop(thread, 3);  // the returning one, then
-    lua_replace(thread, 1);
-    lua_settop(thread, 1);
-    if (canPass) {
-      lua_pushcfunction(thread, passValues);
-      nargs = 1;
-    }
-    return 0;
-  }
-  lua_settop(thread, 1);
-  for (;;) {
-    std::size_t length = 0;
-    const char* code = lua_tolstring(thread, 1, &length);
-    const int status = luaL_loadbuffer(thread, code, length, "=stdin");
-    if (!incomplete(thread, status) || !pushLine(thread, source, ">> ", flushOutput)) {
-      lua_remove(thread, 1);
-      return status;
-    }
-    lua_remove(thread, 2);  // the error, now that there is more
-    lua_pushliteral(thread, "\n");
-    lua_insert(thread, 2);
-    lua_concat(thread, 3);
-  }
-}
-
-void runPrompt(lua_State* thread) {
-  // A hook cannot stop compiled code: without the JIT compiler, Ctrl-C
-  // stops any loop.
-  luaJIT_setmode(thread, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_FLUSH);
-  luaJIT_setmode(thread, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
-  const LineSource source = lineSource();
-  int nargs = 0;
-  for (int status; (status = loadPromptChunk(thread, source, nargs)) != kEndOfInput;) {
-    if (status == 0) status = call(thread, nargs, LUA_MULTRET);
-    if (status == 0 && lua_gettop(thread) > 0) {
-      lua_getglobal(thread, "print");
-      lua_insert(thread, 1);
-      if (lua_pcall(thread, lua_gettop(thread) - 1, 0, 0) != 0) {
-        lua_pushfstring(thread, "error calling 'print' (%s)", errorText(thread, -1));
-        status = LUA_ERRRUN;
-      }
-    }
-    report(thread, status, true);
-  }
-  lua_settop(thread, 0);
-  std::fputs("\n", stdout);
-  flushOutput();
-}
-
 struct Session {
   const Options* options;
   int argc;
@@ -506,6 +318,10 @@ int runSession(lua_State* thread) {
 // The command line, its arguments in UTF-8.
 int run(int argc, char** argv) {
   std::atexit(checkStandardOutput);
+#ifdef _WIN32
+  // Registered after the check of standard output, so run before it at exit.
+  showUtf8OnConsole();
+#endif
   Options options;
   if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
   if (options.search.binDir.empty()) {

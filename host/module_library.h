@@ -23,6 +23,9 @@ class ModuleLibrary {
   int open(lua_State* state) const { return open_(state); }
   int close(lua_State* state) const { return close_(state); }
   const std::string& path() const { return path_; }
+  // Whether both are one library: the system loader hands out one handle
+  // for a library, whatever name (a link; on Windows, another case) reached it.
+  bool isSameLibrary(const ModuleLibrary& other) const { return handle_ == other.handle_; }
 
  private:
   ModuleLibrary(void* handle, Entry open, Entry close, std::string path);

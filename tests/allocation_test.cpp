@@ -29,20 +29,41 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
+// The engine's allocations in a state, counted around the allocator the
+// state has.
+struct EngineAllocations {
+  lua_Alloc allocator = nullptr;
+  void* data = nullptr;
+  std::size_t count = 0;
+
+  void countIn(lua_State* thread) {
+    allocator = lua_getallocf(thread, &data);
+    lua_setallocf(thread, allocate, this);
+  }
+  static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize) {
+    auto* counter = static_cast<EngineAllocations*>(self);
+    if (block == nullptr && newSize > 0) ++counter->count;
+    return counter->allocator(counter->data, block, oldSize, newSize);
+  }
+};
+
 TEST(AllocationTest, SuccessfulCallsAllocateNothing) {
+  EngineAllocations engine;  // outlives the state, which frees through it
   HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   lua_State* L = host.lua();
+  engine.countIn(L);
   ASSERT_EQ(runLua(L,
                    "require('vesk') "
                    "function calls(n) for i = 1, n do TestFunction(i, 2) end end "
                    "calls(1000)"),
             "");
-  const std::size_t engineBefore = host.allocations();
+  ASSERT_GT(engine.count, 0u) << "the counter sees none of the engine's allocations";
+  const std::size_t engineBefore = engine.count;
   const std::size_t heapBefore = gHeapAllocations;
   lua_getglobal(L, "calls");
   lua_pushinteger(L, 100000);
   ASSERT_EQ(lua_pcall(L, 1, 0, 0), 0) << lua_tostring(L, -1);
-  EXPECT_EQ(host.allocations() - engineBefore, 0u) << "engine allocations in 100000 calls";
+  EXPECT_EQ(engine.count - engineBefore, 0u) << "engine allocations in 100000 calls";
   EXPECT_EQ(gHeapAllocations - heapBefore, 0u) << "heap allocations in 100000 calls";
 }
 

@@ -31,6 +31,22 @@ int record(lua_State* state) {
   return 2;
 }
 
+// resumeThenUse(): resumes a coroutine through the engine's API, which leaves
+// the engine's record of the running thread naming that coroutine, now
+// suspended; then uses the interface on its own thread. Returns the resume's
+// status and the interface's Top.
+int resumeThenUse(lua_State* state) {
+  ILuaBase* lua = state->luabase;
+  lua->SetState(state);
+  lua_State* coroutine = lua_newthread(state);
+  luaL_loadstring(coroutine, "coroutine.yield(1)");
+  const int status = lua_resume(coroutine, 0);
+  lua->Pop(1);
+  lua->PushNumber(status);
+  lua->PushNumber(lua->Top());
+  return 2;
+}
+
 class EngineRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,6 +57,8 @@ class EngineRecordTest : public ::testing::Test {
     lua->PushSpecial(GarrysMod::Lua::SPECIAL_GLOB);
     lua->PushCFunction(record);
     lua->SetField(-2, "record");
+    lua->PushCFunction(resumeThenUse);
+    lua->SetField(-2, "resumeThenUse");
     lua->Pop(1);
     lua_pushthread(L);
     lua_setglobal(L, "mainThread");
@@ -80,6 +98,18 @@ TEST_F(EngineRecordTest, ACoroutineIsItsOwnRecordWithTheSameInterface) {
                    "end "
                    "return results[true], results[false]"),
             "10000, nil");
+}
+
+// The interface's check that it is bound to the running thread reads the
+// engine's record of that thread: one that a native function's own resume
+// left naming a suspended coroutine is no error, and the function goes on.
+TEST_F(EngineRecordTest, ANativeFunctionThatResumesACoroutineItselfGoesOn) {
+  EXPECT_EQ(runLua(L, "return resumeThenUse()"), "1, 1");
+  EXPECT_EQ(runLua(L,
+                   "local co = coroutine.wrap(function() return resumeThenUse() end) "
+                   "return co()"),
+            "1, 1");
+  EXPECT_EQ(runLua(L, "return record(mainThread)"), "true, true");
 }
 
 TEST_F(EngineRecordTest, PushCFunctionPushesTheModulesFunctionItself) {

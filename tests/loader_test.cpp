@@ -222,7 +222,9 @@ TEST(LoaderTest, TheReasonNamesABinFolderHoldingPercentOneAsItIs) {
   EXPECT_EQ(timesIn(error, library), 1 + inReason) << error;
 }
 
-TEST(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
+// Such a name is no module library's: the searcher says so and the search
+// goes on, to the Lua files, which may well have one (sub/mod.lua).
+TEST(LoaderTest, NamesThatCouldLeaveTheBinFolderNameNoLibrary) {
   BinFolder bin;
   // A library the names would reach if they were resolved.
   fs::create_directories(bin.path / "sub");
@@ -240,13 +242,27 @@ TEST(LoaderTest, NamesThatCouldLeaveTheBinFolderAreRefused) {
     lua_replace(L, -3);
     lua_pop(L, 1);
     lua_pushlstring(L, name.data(), name.size());
-    ASSERT_NE(lua_pcall(L, 1, 0, 0), 0) << name;
-    const std::string error = lua_tostring(L, -1);
+    ASSERT_EQ(lua_pcall(L, 1, 1, 0), 0) << name;
+    const std::string said = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(not a string)";
     lua_pop(L, 1);
-    EXPECT_NE(error.find("refused"), std::string::npos) << error;
-    EXPECT_NE(error.find(bin.path.string()), std::string::npos) << error;
+    EXPECT_NE(said.find("no module library"), std::string::npos) << said;
+    EXPECT_NE(said.find(bin.path.string()), std::string::npos) << said;
   }
+  const std::string error = runLua(L, "require('sub/x')");
+  EXPECT_NE(error.find("module 'sub/x' not found"), std::string::npos) << error;
   EXPECT_EQ(runLua(L, "return type(TestFunction)"), "nil");
+}
+
+TEST(LoaderTest, ALuaFileInASubfolderLoadsByItsPath) {
+  BinFolder bin;
+  ScratchFolder scripts("scripts");
+  fs::create_directories(scripts.path() / "sub");
+  std::ofstream(scripts.path() / "sub" / "mod.lua") << "return {name = ...}";
+  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  const std::string path = utf8FromPath(scripts.path() / "?.lua");
+  EXPECT_EQ(runLua(host.lua(), "package.path = [[" + path + "]] return require('sub/mod').name"),
+            "sub/mod");
+  EXPECT_EQ(runLua(host.lua(), "return require('sub.mod').name"), "sub.mod");
 }
 
 TEST(LoaderTest, AVeryLongNameIsNotFound) {
@@ -300,6 +316,31 @@ TEST(LoaderTest, OpensOncePerStateAndClosesWithTheState) {
   EXPECT_FALSE(isLoaded(probe)) << "still loaded after its states closed";
 }
 
+// A library is one module however many names reach it: a link to it, or on
+// Windows its name in other cases. Opened once, closed once; every name
+// gets what the first did.
+TEST(LoaderTest, OneLibraryUnderSeveralNamesOpensOnce) {
+  BinFolder bin;
+  bin.copyFixture("probe", "probe");
+  const fs::path probe = bin.libraryPath("probe");
+#ifdef _WIN32
+  const char* names[] = {"PROBE", "Probe"};
+#else
+  const char* names[] = {"alias", "other"};
+  for (const char* name : names) fs::create_symlink(probe.filename(), bin.libraryPath(name));
+#endif
+  {
+    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    ASSERT_EQ(runLua(host.lua(), "return require('probe')"), "true");
+    for (const char* name : names) {
+      EXPECT_EQ(runLua(host.lua(), std::string("return require('") + name + "')"), "true") << name;
+    }
+    EXPECT_EQ(fixtureCalls(probe), (std::vector<std::string>{"open"}));
+  }
+  EXPECT_EQ(fixtureCalls(probe), (std::vector<std::string>{"open", "close"}));
+  EXPECT_FALSE(isLoaded(probe));
+}
+
 // An open that raised an error did not open the module: require says so,
 // a later require opens it, and only that open is closed.
 TEST(LoaderTest, AnOpenThatRaisedIsNotOpenedAndIsTriedAgain) {
@@ -347,6 +388,27 @@ TEST(LoaderTest, ACloseThatRaisesIsReportedAndTheOthersStillClose) {
   EXPECT_EQ(fixtureCalls(probe), openedAndClosed);
   EXPECT_EQ(fixtureCalls(raising), openedAndClosed);
   EXPECT_FALSE(isLoaded(probe) || isLoaded(raising));
+}
+
+// A close may load another module: that one is closed too, after it, and the
+// close's own error is reported once.
+TEST(LoaderTest, AModuleLoadedWhileClosingIsClosedToo) {
+  BinFolder bin;
+  bin.copyFixture("requireonclose", "requireonclose");
+  bin.copyFixture("probe", "probe");
+  const fs::path requiring = bin.libraryPath("requireonclose");
+  const fs::path probe = bin.libraryPath("probe");
+  {
+    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    ASSERT_EQ(runLua(host.lua(), "require('requireonclose')"), "");
+    const std::vector<std::string> errors = host.closeModules();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "error closing module 'requireonclose' from file '" + requiring.string() +
+                             "':\n\t" + kFixtureError);
+    EXPECT_EQ(fixtureCalls(requiring), (std::vector<std::string>{"open", "close"}));
+    EXPECT_EQ(fixtureCalls(probe), (std::vector<std::string>{"open", "close"}));
+  }
+  EXPECT_FALSE(isLoaded(probe) || isLoaded(requiring));
 }
 
 // The bin folder is fixed when the host is made: a relative one is taken

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,11 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
        1,
        "ran",
        "luahost: error closing module 'raiseonclose' from file '"},
+      {"a module whose close requires another and then raises",
+       {"--bin", fixtures, "--realm", realm(), writeScript("require('requireonclose')")},
+       1,
+       "",
+       "luahost: error closing module 'requireonclose' from file '"},
       {"a module whose open raises",
        {"--bin", fixtures, "--realm", realm(), writeScript("require('failfirst')")},
        1,
@@ -216,6 +222,18 @@ TEST_F(LuahostTest, StandardInputAndThePromptThroughAPipe) {
        0,
        v + "> > [2]> \n",
        ""},
+      {"-i: a chunk gets no arguments, an expression nor a statement",
+       {"-i"},
+       "select('#', ...)\nprint(select('#', ...))\n",
+       0,
+       v + "> 0\n> 0\n> \n",
+       ""},
+      {"-i: an error in printing a value, and the prompt goes on",
+       {"-i"},
+       "setmetatable({}, {__tostring = function() error('no text') end})\n1\n",
+       0,
+       v + "> > 1\n> \n",
+       "error calling 'print' (stdin:1: no text)"},
       {"-i: end of input inside a chunk", {"-i"}, "x = 1 +\n", 0, v + "> >> > \n", "near '<eof>'"},
       {"-i: os.exit ends the prompt with its status",
        {"-i"},
@@ -388,6 +406,16 @@ TEST_F(LuahostTest, ThePromptOnATerminal) {
     session.send("print('still ' .. 'here')\r");
     EXPECT_TRUE(session.waitFor("still here")) << session.output();
     EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    // Ctrl-C while the prompt prints a value whose text never comes.
+    session.send("setmetatable({}, {__tostring = function() io.stderr:write('loo' .. 'ping') " +
+                 std::string(kSpinning) + " end})\r");
+    EXPECT_TRUE(session.waitFor("looping")) << session.output();
+    session.send("\x03");
+    EXPECT_TRUE(session.waitFor("interrupted!")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    session.send("print('and ' .. 'on')\r");
+    EXPECT_TRUE(session.waitFor("and on")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
     session.send("\x04");
     EXPECT_EQ(session.wait(), 0) << session.output();
   }
@@ -428,6 +456,20 @@ TEST_F(LuahostTest, AnArgumentThatIsNotUtf16IsAUsageError) {
   EXPECT_EQ(status, 2u);
 }
 #endif
+
+// Output to a file is the bytes written, whatever a console would show: on
+// Windows luahost sets a console's code page only (console_test.cpp).
+TEST_F(LuahostTest, UnicodeTextInAFileIsTheBytesWritten) {
+  const std::string text = "caf\xC3\xA9 \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0";
+  const std::string script = writeScript("io.write('" + text + "') io.stderr:write('!')");
+  const fs::path file = scripts.path() / "out.txt";
+  ProgramStreams toFile;
+  toFile.output = file;
+  std::ofstream(file).close();
+  EXPECT_EQ(runProgram(VESK_LUAHOST, {script}, {}, toFile).status, 0);
+  std::ifstream written(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), text);
+}
 
 // A library in the working folder under a module's name is not opened.
 TEST_F(LuahostTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {

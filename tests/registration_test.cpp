@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "entry_observation.h"
 #include "host_state.h"
 #include "lua_run.h"
 
@@ -18,14 +19,14 @@ class RegistrationTest : public ::testing::Test {
     ASSERT_NE(library, nullptr) << error;
   }
 
-  EntryCall call(bool opening) {
-    const EntryCall entry = host.callEntry(L, *library, opening);
+  ObservedEntry call(bool opening) {
+    const ObservedEntry entry = observeEntry(L, *library, opening);
     EXPECT_EQ(entry.status, 0) << (opening ? "gmod13_open" : "gmod13_close") << " raised an error";
     if (entry.status != 0) lua_pop(L, 1);
     return entry;
   }
-  EntryCall open() { return call(true); }
-  EntryCall close() { return call(false); }
+  ObservedEntry open() { return call(true); }
+  ObservedEntry close() { return call(false); }
 
   std::unique_ptr<ModuleLibrary> library;
   HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
@@ -34,7 +35,7 @@ class RegistrationTest : public ::testing::Test {
 
 TEST_F(RegistrationTest, OpenStoresTheFunctionAndLeavesOnlyTheGlobalsTable) {
   EXPECT_EQ(runLua(L, "return type(TestFunction)"), "nil");
-  const EntryCall opened = open();
+  const ObservedEntry opened = open();
   EXPECT_EQ(opened.result, 0);
   EXPECT_EQ(opened.pushed, 1);
   EXPECT_TRUE(opened.topIsGlobals);

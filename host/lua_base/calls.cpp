@@ -52,11 +52,15 @@ bool needsRoom(lua_State* thread, int args, int results) {
 // The engine calls a module's function with the calling thread, whose record
 // carries this interface: the function pushed is the module's own.
 void LuaBase::PushCFunction(CFunc value) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushCFunction>("PushCFunction", value);
   checks::needPointer(thread_, "PushCFunction", reinterpret_cast<const void*>(value), "function");
   lua_pushcfunction(thread_, value);
 }
 
 void LuaBase::PushCClosure(CFunc value, int upvalues) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushCClosure>("PushCClosure", value, upvalues);
   checks::needPointer(thread_, "PushCClosure", reinterpret_cast<const void*>(value), "function");
   // The engine keeps the count in a byte.
   if (upvalues < 0 || upvalues > 255) [[unlikely]] {
@@ -66,51 +70,66 @@ void LuaBase::PushCClosure(CFunc value, int upvalues) {
   lua_pushcclosure(thread_, value, upvalues);
 }
 
+// A function Call or PCall runs may bind the interface to a coroutine of
+// its own: back on this thread, the interface is bound to it again.
 void LuaBase::Call(int args, int results) {
-  needCall(thread_, "Call", args, results);
-  if (needsRoom(thread_, args, results)) [[unlikely]] {
-    callMakingRoom(thread_, args, results);
-    return;
+  lua_State* thread = thread_;
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::Call>("Call", args, results);
+  needCall(thread, "Call", args, results);
+  if (needsRoom(thread, args, results)) [[unlikely]] {
+    callMakingRoom(thread, args, results);
+  } else {
+    lua_call(thread, args, results);
   }
-  lua_call(thread_, args, results);
+  thread_ = thread;
 }
 
 int LuaBase::PCall(int args, int results, int errorFunc) {
-  needCall(thread_, "PCall", args, results);
+  lua_State* thread = thread_;
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PCall>("PCall", args, results, errorFunc);
+  needCall(thread, "PCall", args, results);
   if (errorFunc != 0) {
     // The engine keeps the handler's place on the stack, below the function
     // it calls; anywhere else it would be overwritten by the call.
-    if (checks::isPseudo(errorFunc)) {
-      checks::raise(thread_,
-                    "PCall: the error handler at %d is a pseudo-position, not on the stack",
+    if (engine::isPseudo(errorFunc)) {
+      checks::raise(thread, "PCall: the error handler at %d is a pseudo-position, not on the stack",
                     errorFunc);
     }
-    const int below = engine::top(thread_) - args - 1;
-    const int handler = errorFunc > 0 ? errorFunc : engine::top(thread_) + errorFunc + 1;
+    const int below = engine::top(thread) - args - 1;
+    const int handler = errorFunc > 0 ? errorFunc : engine::top(thread) + errorFunc + 1;
     if (handler < 1 || handler > below) [[unlikely]] {
-      checks::raise(thread_,
+      checks::raise(thread,
                     "PCall: no error handler at %d: it must be below the function, at 1 to %d",
                     errorFunc, below);
     }
   }
-  if (needsRoom(thread_, args, results)) [[unlikely]] {
-    return pcallMakingRoom(thread_, args, results, errorFunc);
-  }
-  return lua_pcall(thread_, args, results, errorFunc);
+  const int status = needsRoom(thread, args, results)
+                         ? pcallMakingRoom(thread, args, results, errorFunc)
+                         : lua_pcall(thread, args, results, errorFunc);
+  thread_ = thread;
+  return status;
 }
 
 void LuaBase::ThrowError(const char* message) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::ThrowError>("ThrowError", message);
   checks::needPointer(thread_, "ThrowError", message, "message");
   lua_pushstring(thread_, message);
   lua_error(thread_);
 }
 
 void LuaBase::ArgError(int argNum, const char* message) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::ArgError>("ArgError", argNum, message);
   checks::needPointer(thread_, "ArgError", message, "message");
   luaL_argerror(thread_, argNum, message);
 }
 
 void LuaBase::PushSpecial(int which) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushSpecial>("PushSpecial", which);
   switch (which) {
     case GarrysMod::Lua::SPECIAL_GLOB:
       lua_pushvalue(thread_, LUA_GLOBALSINDEX);
@@ -132,9 +151,13 @@ void LuaBase::PushSpecial(int which) {
 // a record that carries another is not a thread of this state.
 void LuaBase::SetState(lua_State* state) {
   if (state == nullptr || state->luabase != this) [[unlikely]] {
-    checks::raise(thread_, state == nullptr
-                               ? "SetState: the state is NULL"
-                               : "SetState: the state is not a thread of this interface's state");
+    refuseState(state);
   }
   thread_ = state;
+}
+
+void LuaBase::refuseState(lua_State* state) const {
+  checks::raise(checks::raisingThread(global_, thread_),
+                state == nullptr ? "SetState: the state is NULL"
+                                 : "SetState: the state is not a thread of this interface's state");
 }

@@ -40,4 +40,20 @@ void nullPointer(lua_State* thread, const char* operation, const char* what) {
   raise(thread, "%s: the %s is NULL", operation, what);
 }
 
+lua_State* raisingThread(const void* global, lua_State* bound) {
+  lua_State* running = engine::running(global);
+  return running != nullptr && engine::isInsideCall(running) ? running : bound;
+}
+
+void rebindOrRaise(void* global, lua_State* bound, const char* operation) {
+  lua_State* running = engine::running(global);
+  if (running != nullptr && engine::isInsideCall(running)) {
+    raise(running,
+          "%s: the interface is bound to another thread than the one running; call SetState "
+          "with the state your function was given",
+          operation);
+  }
+  engine::setRunning(global, bound);
+}
+
 }  // namespace checks

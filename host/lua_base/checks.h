@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine_record.h"
+#include "lua_base.h"
 
 namespace checks {
 
@@ -25,7 +26,17 @@ namespace checks {
 [[noreturn, gnu::cold]] void nullPointer(lua_State* thread, const char* operation,
                                          const char* what);
 
-inline bool isPseudo(int stackPos) { return engine::isPseudo(stackPos); }
+// The thread an operation's error is raised on: the running one, never the
+// bound one, which may be a coroutine the collector has freed since.
+lua_State* raisingThread(const void* global, lua_State* bound);
+
+// For an operation called while the engine's record names another thread
+// than the bound one: raises on the running thread, naming the operation.
+// The record names the thread last run, though: a native function that
+// resumed or called another thread through the engine's API itself runs on
+// with the record naming that one, now outside any call. Then the record is
+// set to the bound thread, on which the function's own calls go on.
+[[gnu::cold]] void rebindOrRaise(void* global, lua_State* bound, const char* operation);
 
 inline void needValue(lua_State* thread, const char* operation, int stackPos) {
   if (!engine::holdsValue(thread, stackPos)) [[unlikely]]
@@ -37,7 +48,7 @@ inline void needValue(lua_State* thread, const char* operation, int stackPos) {
 // allows for its queries. Below the bottom of the frame, or 0, there is
 // nothing the engine could read.
 inline void needReadable(lua_State* thread, const char* operation, int stackPos) {
-  if (stackPos > 0 || isPseudo(stackPos)) return;
+  if (stackPos > 0 || engine::isPseudo(stackPos)) return;
   if (stackPos == 0 || -stackPos > engine::top(thread)) [[unlikely]] {
     noValue(thread, operation, stackPos);
   }
@@ -46,7 +57,7 @@ inline void needReadable(lua_State* thread, const char* operation, int stackPos)
 // stackPos is a real stack position holding a value: the operations that
 // move values about the stack cannot move a pseudo-position.
 inline void needStackValue(lua_State* thread, const char* operation, int stackPos) {
-  if (isPseudo(stackPos)) [[unlikely]]
+  if (engine::isPseudo(stackPos)) [[unlikely]]
     pseudoPosition(thread, operation, stackPos);
   needValue(thread, operation, stackPos);
 }
@@ -59,9 +70,10 @@ inline void needValues(lua_State* thread, const char* operation, int count) {
 
 inline void needTable(lua_State* thread, const char* operation, int stackPos) {
   needValue(thread, operation, stackPos);
-  const bool table = isPseudo(stackPos) ? engine::isTable(engine::slot(thread, stackPos))
-                                        : tvistab(engine::stackSlot(thread, stackPos));
-  if (!table) [[unlikely]] {
+  // A stack position's slot is there; a pseudo-position's may be a table
+  // the engine keeps outside any slot (engine::slot).
+  const TValue* value = engine::slot(thread, stackPos);
+  if (!(engine::isPseudo(stackPos) ? engine::isTable(value) : tvistab(value))) [[unlikely]] {
     notTable(thread, operation, stackPos);
   }
 }
@@ -74,3 +86,18 @@ inline void needPointer(lua_State* thread, const char* operation, const void* po
 }
 
 }  // namespace checks
+
+// A compare of the bound thread with the engine's record, reached through
+// the global record the interface keeps, never through the bound thread: a
+// module that keeps the interface and is called on another thread (a
+// coroutine) without SetState would work on a stack that is not its own.
+inline bool LuaBase::bound() const { return engine::running(global_) == thread_; }
+
+// Out of line, so that an operation reaches it by a jump and needs no frame
+// of its own for it; the arguments by value (std::cref for a reference),
+// passed on as they came.
+template <auto Operation, class... Args>
+[[gnu::cold, gnu::noinline]] decltype(auto) LuaBase::unbound(const char* operation, Args... args) {
+  checks::rebindOrRaise(global_, thread_, operation);
+  return (this->*Operation)(args...);
+}

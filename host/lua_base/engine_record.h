@@ -31,6 +31,24 @@ namespace engine {
 
 inline EngineThread* record(lua_State* thread) { return reinterpret_cast<EngineThread*>(thread); }
 
+// The state's global record, shared by all its threads.
+inline void* globalRecord(lua_State* thread) { return G(record(thread)); }
+
+// The thread the engine runs now, as its global record keeps it: set on
+// every call into the engine, resume and return from a native function.
+// NULL before the first call.
+inline lua_State* running(const void* global) {
+  return reinterpret_cast<lua_State*>(gcref(static_cast<const global_State*>(global)->cur_L));
+}
+
+inline void setRunning(void* global, lua_State* thread) {
+  setgcref(static_cast<global_State*>(global)->cur_L, obj2gco(record(thread)));
+}
+
+// Whether the thread the engine last ran is running still, inside a call,
+// rather than one a native function resumed itself, now suspended or ended.
+inline bool isInsideCall(lua_State* thread) { return record(thread)->cframe != nullptr; }
+
 // lua_gettop.
 inline int top(lua_State* thread) {
   const EngineThread* t = record(thread);
@@ -55,12 +73,6 @@ inline bool holdsValue(lua_State* thread, int stackPos) {
   if (stackPos > 0) return stackPos <= top(thread);
   if (!isPseudo(stackPos)) return stackPos != 0 && -stackPos <= top(thread);
   return stackPos >= LUA_GLOBALSINDEX || LUA_GLOBALSINDEX - stackPos <= upvalueCount(thread);
-}
-
-// The slot behind a stack position that holds a value.
-inline const TValue* stackSlot(lua_State* thread, int stackPos) {
-  EngineThread* t = record(thread);
-  return stackPos > 0 ? t->base + (stackPos - 1) : t->top + stackPos;
 }
 
 // The address of the table in a slot, as lua_topointer gives it.

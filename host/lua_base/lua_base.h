@@ -30,12 +30,15 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
 
   // The name of a type id as GetTypeName gives it; never NULL.
   const char* typeName(int type) const;
+  // The game's name for one of its own type ids past the engine's
+  // (TYPE_ENTITY to TYPE_COUNT - 1): Entity, Vector, Angle, ...
+  static const char* gameTypeName(int type);
   // The type id of the value at stackPos as GetType gives it.
   static int typeOf(lua_State* thread, int stackPos);
   // Pushes the metatable of type on thread, if it has one.
   bool pushTypeMetaTable(lua_State* thread, int type) const {
-    if (type < 0 || type >= kTypeIds || metatables_[type] == LUA_NOREF) return false;
-    lua_rawgeti(thread, LUA_REGISTRYINDEX, metatables_[type]);
+    if (type < 0 || type >= kTypeIds || types_[type].metatable == LUA_NOREF) return false;
+    lua_rawgeti(thread, LUA_REGISTRYINDEX, types_[type].metatable);
     return true;
   }
 
@@ -99,6 +102,15 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   // Records the table on top of the stack as the metatable of a new type:
   // MetaName and MetaID in it, kept under its id.
   void recordType(const char* name, int type);
+  // Whether the interface is bound to the thread that is running.
+  inline bool bound() const;
+  // An operation called while it is not: raises, or runs it once the
+  // engine's record is set right (checks.h).
+  template <auto Operation, class... Args>
+  decltype(auto) unbound(const char* operation, Args... args);
+  bool isType(int stackPos, int type) const;
+  // Raises SetState's error for a record it cannot bind to.
+  [[noreturn, gnu::cold]] void refuseState(lua_State* state) const;
   // The type whose metatable is at pointer (lua_topointer), or TYPE_NONE.
   int typeOfMetaTable(const void* pointer) const;
   // The math types' metatables, their methods and the script functions
@@ -115,18 +127,22 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
 
   static constexpr int kTypeIds = 256;  // a typed value's type byte
 
+  // The thread the operations work on, and the global record of its state,
+  // through which every operation learns which thread is running: never
+  // through thread_, which may be a coroutine collected since.
   lua_State* thread_;
+  void* global_;
   // The next id CreateMetaTable hands out to a type of a module's own.
   int nextTypeId_ = GarrysMod::Lua::TYPE_COUNT;
-  // Per type id: the registry reference of its metatable, LUA_NOREF for
-  // none, the metatable's address, and its name, a string the registry
-  // keeps.
-  int metatables_[kTypeIds];
-  const void* metatableAddresses_[kTypeIds] = {};
-  const char* names_[kTypeIds] = {};
-  // The ids that have a metatable, in the order they were made.
-  unsigned char madeTypes_[kTypeIds] = {};
-  int madeTypeCount_ = 0;
+  // What the state knows of a type id: the registry reference of its
+  // metatable (LUA_NOREF for none), the metatable's address, and its name,
+  // a string the registry keeps.
+  struct TypeRecord {
+    int metatable = LUA_NOREF;
+    const void* address = nullptr;
+    const char* name = nullptr;
+  };
+  TypeRecord types_[kTypeIds];
   // Which registry references ReferenceCreate handed out and nobody freed.
   std::vector<unsigned char> held_;
 };

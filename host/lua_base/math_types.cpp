@@ -2,9 +2,11 @@
 // points at three floats just past the header. Modules read and push them
 // through the interface; scripts make them with Vector() and Angle() and
 // use their fields and arithmetic, as the game's scripts do.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "checks.h"
 #include "lua_base.h"
@@ -16,14 +18,13 @@ using GarrysMod::Lua::TypedValue;
 
 namespace {
 
-struct MathKind {
-  const char* name;
-  char fields[3];  // the one-letter names of the three components
+// The one-letter names of a type's three components.
+struct MathFields {
+  char names[3];
 };
 
-constexpr MathKind kindOf(int type) {
-  return type == TYPE_VECTOR ? MathKind{"Vector", {'x', 'y', 'z'}}
-                             : MathKind{"Angle", {'p', 'y', 'r'}};
+constexpr MathFields fieldsOf(int type) {
+  return type == TYPE_VECTOR ? MathFields{{'x', 'y', 'z'}} : MathFields{{'p', 'y', 'r'}};
 }
 
 // A value's block: the header, then the three floats its data points at.
@@ -64,7 +65,7 @@ void pushMath(lua_State* thread, int type, const float* components) {
 // The argument error for a value at stackPos that is not one of type, or is
 // one whose data pointer a module left empty.
 [[noreturn, gnu::cold]] void notMath(lua_State* thread, int stackPos, int type) {
-  const char* name = kindOf(type).name;
+  const char* name = LuaBase::gameTypeName(type);
   if (isOfType(thread, stackPos, type)) {
     luaL_argerror(thread, stackPos,
                   lua_pushfstring(thread, "%s with no data (its data pointer is NULL)", name));
@@ -96,9 +97,9 @@ int componentIndex(lua_State* thread, int stackPos) {
                         ? lua_tolstring(thread, stackPos, &length)
                         : nullptr;
   if (key == nullptr || length != 1) return -1;
-  const MathKind kind = kindOf(Type);
+  const MathFields fields = fieldsOf(Type);
   for (int i = 0; i < 3; ++i) {
-    if (key[0] == kind.fields[i]) return i;
+    if (key[0] == fields.names[i]) return i;
   }
   return -1;
 }
@@ -139,11 +140,12 @@ int newIndex(lua_State* thread) {
   float* components = checkMath<Type>(thread, 1);
   const int i = componentIndex<Type>(thread, 2);
   if (i < 0) {
-    const MathKind kind = kindOf(Type);
+    const MathFields fields = fieldsOf(Type);
     const char* key =
         lua_type(thread, 2) == LUA_TSTRING ? lua_tostring(thread, 2) : luaL_typename(thread, 2);
-    return luaL_error(thread, "cannot set field '%s' of a %s: it has %c, %c and %c", key, kind.name,
-                      kind.fields[0], kind.fields[1], kind.fields[2]);
+    return luaL_error(thread, "cannot set field '%s' of a %s: it has %c, %c and %c", key,
+                      LuaBase::gameTypeName(Type), fields.names[0], fields.names[1],
+                      fields.names[2]);
   }
   components[i] = static_cast<float>(luaL_checknumber(thread, 3));
   return 0;
@@ -195,13 +197,27 @@ int negate(lua_State* thread) {
   return 1;
 }
 
+// A component as %f writes it, but NaN and the infinities as the engine
+// writes numbers, nan, inf and -inf: the C libraries differ there (-nan on
+// Linux for a NaN with its sign set, nan on Windows).
+int writeComponent(char* text, std::size_t size, float component) {
+  if (std::isnan(component)) return std::snprintf(text, size, "nan");
+  if (std::isinf(component)) return std::snprintf(text, size, component < 0 ? "-inf" : "inf");
+  return std::snprintf(text, size, "%f", static_cast<double>(component));
+}
+
 template <int Type>
 int toString(lua_State* thread) {
   const float* v = checkMath<Type>(thread, 1);
+  // Three components of at most 48 characters each (%f of FLT_MAX), two
+  // spaces.
   char text[160];
-  std::snprintf(text, sizeof text, "%f %f %f", static_cast<double>(v[0]), static_cast<double>(v[1]),
-                static_cast<double>(v[2]));
-  lua_pushstring(thread, text);
+  std::size_t length = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) text[length++] = ' ';
+    length += static_cast<std::size_t>(writeComponent(text + length, sizeof text - length, v[i]));
+  }
+  lua_pushlstring(thread, text, length);
   return 1;
 }
 
@@ -230,11 +246,11 @@ void LuaBase::makeGameTypes() {
 }
 
 void LuaBase::makeMathTypes() {
-  luaL_newmetatable(thread_, kindOf(TYPE_VECTOR).name);
-  recordType(kindOf(TYPE_VECTOR).name, TYPE_VECTOR);
+  luaL_newmetatable(thread_, gameTypeName(TYPE_VECTOR));
+  recordType(gameTypeName(TYPE_VECTOR), TYPE_VECTOR);
   fillMathMetaTable<TYPE_VECTOR>(thread_);
-  luaL_newmetatable(thread_, kindOf(TYPE_ANGLE).name);
-  recordType(kindOf(TYPE_ANGLE).name, TYPE_ANGLE);
+  luaL_newmetatable(thread_, gameTypeName(TYPE_ANGLE));
+  recordType(gameTypeName(TYPE_ANGLE), TYPE_ANGLE);
   fillMathMetaTable<TYPE_ANGLE>(thread_);
   lua_pop(thread_, 2);
   lua_register(thread_, "Vector", make<TYPE_VECTOR>);
@@ -244,15 +260,27 @@ void LuaBase::makeMathTypes() {
 }
 
 const Vector& LuaBase::GetVector(int stackPos) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetVector>("GetVector", stackPos);
   checks::needReadable(thread_, "GetVector", stackPos);
   return *reinterpret_cast<const Vector*>(checkMath<TYPE_VECTOR>(thread_, stackPos));
 }
 
 const QAngle& LuaBase::GetAngle(int stackPos) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetAngle>("GetAngle", stackPos);
   checks::needReadable(thread_, "GetAngle", stackPos);
   return *reinterpret_cast<const QAngle*>(checkMath<TYPE_ANGLE>(thread_, stackPos));
 }
 
-void LuaBase::PushVector(const Vector& value) { pushMath(*this, thread_, TYPE_VECTOR, &value.x); }
+void LuaBase::PushVector(const Vector& value) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushVector>("PushVector", std::cref(value));
+  pushMath(*this, thread_, TYPE_VECTOR, &value.x);
+}
 
-void LuaBase::PushAngle(const QAngle& value) { pushMath(*this, thread_, TYPE_ANGLE, &value.pitch); }
+void LuaBase::PushAngle(const QAngle& value) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushAngle>("PushAngle", std::cref(value));
+  pushMath(*this, thread_, TYPE_ANGLE, &value.pitch);
+}

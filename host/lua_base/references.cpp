@@ -29,6 +29,8 @@ bool LuaBase::holdGrowing(std::size_t index) noexcept {
 }
 
 int LuaBase::ReferenceCreate() {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::ReferenceCreate>("ReferenceCreate");
   checks::needValues(thread_, "ReferenceCreate", 1);
   const int ref = luaL_ref(thread_, LUA_REGISTRYINDEX);
   if (ref >= 0 && !hold(ref)) [[unlikely]] {
@@ -41,6 +43,8 @@ int LuaBase::ReferenceCreate() {
 // A reference freed twice would go back on the engine's free list twice and
 // be handed to two owners: only one that is held is freed.
 void LuaBase::ReferenceFree(int ref) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::ReferenceFree>("ReferenceFree", ref);
   if (ref == LUA_REFNIL || ref == LUA_NOREF) return;
   if (!holds(ref)) [[unlikely]] {
     checks::raise(thread_, "ReferenceFree: reference %d is not held (never made, or freed already)",
@@ -51,6 +55,8 @@ void LuaBase::ReferenceFree(int ref) {
 }
 
 void LuaBase::ReferencePush(int ref) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::ReferencePush>("ReferencePush", ref);
   if (ref == LUA_REFNIL || ref == LUA_NOREF) {
     lua_pushnil(thread_);
     return;

@@ -87,8 +87,7 @@ bool isTypedValueId(int type) { return type > TYPE_THREAD && type < 256; }
 
 }  // namespace
 
-LuaBase::LuaBase(lua_State* thread) : thread_(thread) {
-  for (int& metatable : metatables_) metatable = LUA_NOREF;
+LuaBase::LuaBase(lua_State* thread) : thread_(thread), global_(engine::globalRecord(thread)) {
   // The engine copies the main thread's luabase into every thread it makes.
   thread->luabase = this;
 }
@@ -100,37 +99,58 @@ int LuaBase::typeOf(lua_State* thread, int stackPos) {
 
 const char* LuaBase::typeName(int type) const {
   if (type >= TYPE_NONE && type <= TYPE_THREAD) return lua_typename(thread_, type);
-  if (type >= 0 && type < kTypeIds && names_[type] != nullptr) return names_[type];
-  if (type >= TYPE_ENTITY && type < TYPE_COUNT) return kGameTypeNames[type - TYPE_ENTITY];
+  if (type >= 0 && type < kTypeIds && types_[type].name != nullptr) return types_[type].name;
+  if (type >= TYPE_ENTITY && type < TYPE_COUNT) return gameTypeName(type);
   return "unknown";
 }
 
-bool LuaBase::IsType(int stackPos, int type) {
-  checks::needReadable(thread_, "IsType", stackPos);
+const char* LuaBase::gameTypeName(int type) { return kGameTypeNames[type - TYPE_ENTITY]; }
+
+bool LuaBase::isType(int stackPos, int type) const {
   if (type <= TYPE_THREAD) return lua_type(thread_, stackPos) == type;
   const TypedValue* value = engine::typedValueAt(thread_, stackPos);
   return value != nullptr && value->type == type;
 }
 
+bool LuaBase::IsType(int stackPos, int type) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::IsType>("IsType", stackPos, type);
+  checks::needReadable(thread_, "IsType", stackPos);
+  return isType(stackPos, type);
+}
+
 int LuaBase::GetType(int stackPos) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetType>("GetType", stackPos);
   checks::needReadable(thread_, "GetType", stackPos);
   return typeOf(thread_, stackPos);
 }
 
-const char* LuaBase::GetTypeName(int type) { return typeName(type); }
+const char* LuaBase::GetTypeName(int type) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::GetTypeName>("GetTypeName", type);
+  return typeName(type);
+}
 
 void LuaBase::CheckType(int stackPos, int type) {
-  if (IsType(stackPos, type)) return;
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::CheckType>("CheckType", stackPos, type);
+  checks::needReadable(thread_, "CheckType", stackPos);
+  if (isType(stackPos, type)) return;
   luaL_argerror(thread_, stackPos,
                 lua_pushfstring(thread_, "%s expected, got %s", typeName(type),
                                 typeName(typeOf(thread_, stackPos))));
 }
 
-bool LuaBase::PushMetaTable(int type) { return pushTypeMetaTable(thread_, type); }
+bool LuaBase::PushMetaTable(int type) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushMetaTable>("PushMetaTable", type);
+  return pushTypeMetaTable(thread_, type);
+}
 
 int LuaBase::typeOfMetaTable(const void* pointer) const {
-  for (int i = 0; i < madeTypeCount_; ++i) {
-    if (metatableAddresses_[madeTypes_[i]] == pointer) return madeTypes_[i];
+  for (int type = TYPE_THREAD + 1; type < kTypeIds; ++type) {
+    if (types_[type].address == pointer) return type;
   }
   return TYPE_NONE;
 }
@@ -141,12 +161,12 @@ void LuaBase::recordType(const char* name, int type) {
   lua_pushinteger(thread_, type);
   lua_setfield(thread_, -2, "MetaID");
   lua_pushvalue(thread_, -1);
-  metatables_[type] = luaL_ref(thread_, LUA_REGISTRYINDEX);
-  metatableAddresses_[type] = lua_topointer(thread_, -1);
-  madeTypes_[madeTypeCount_++] = static_cast<unsigned char>(type);
+  TypeRecord& record = types_[type];
+  record.metatable = luaL_ref(thread_, LUA_REGISTRYINDEX);
+  record.address = lua_topointer(thread_, -1);
   // The name lives as long as the state: the registry keeps it.
   lua_pushstring(thread_, name);
-  names_[type] = lua_tostring(thread_, -1);
+  record.name = lua_tostring(thread_, -1);
   luaL_ref(thread_, LUA_REGISTRYINDEX);
 }
 
@@ -163,7 +183,7 @@ void dropMetaTable(lua_State* thread, const char* name, bool made) {
 
 // What luaL_newmetatable found under name, on top of the stack, is a table.
 void needMetaTableOnTop(lua_State* thread, const char* operation, const char* name) {
-  if (!tvistab(engine::stackSlot(thread, -1))) [[unlikely]] {
+  if (!tvistab(engine::slot(thread, -1))) [[unlikely]] {
     const char* found = luaL_typename(thread, -1);
     lua_pop(thread, 1);
     checks::raise(thread, "%s: the registry holds a %s under '%s', not a metatable", operation,
@@ -174,6 +194,8 @@ void needMetaTableOnTop(lua_State* thread, const char* operation, const char* na
 }  // namespace
 
 void LuaBase::CreateMetaTableType(const char* name, int type) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::CreateMetaTableType>("CreateMetaTableType", name, type);
   checks::needPointer(thread_, "CreateMetaTableType", name, "name");
   if (!isTypedValueId(type)) [[unlikely]] {
     checks::raise(thread_,
@@ -183,40 +205,42 @@ void LuaBase::CreateMetaTableType(const char* name, int type) {
   }
   const bool made = luaL_newmetatable(thread_, name) != 0;
   if (!made) needMetaTableOnTop(thread_, "CreateMetaTableType", name);
-  if (!made && metatableAddresses_[type] == engine::tableAddress(engine::stackSlot(thread_, -1))) {
+  if (!made && types_[type].address == engine::tableAddress(engine::slot(thread_, -1))) {
     return;
   }
   const int existing =
-      made ? TYPE_NONE : typeOfMetaTable(engine::tableAddress(engine::stackSlot(thread_, -1)));
+      made ? TYPE_NONE : typeOfMetaTable(engine::tableAddress(engine::slot(thread_, -1)));
   if (existing != TYPE_NONE) {
     lua_pop(thread_, 1);
     checks::raise(thread_, "CreateMetaTableType: '%s' already has type id %d, not %d", name,
                   existing, type);
   }
-  if (metatables_[type] != LUA_NOREF) {
+  if (types_[type].metatable != LUA_NOREF) {
     dropMetaTable(thread_, name, made);
-    checks::raise(thread_, "CreateMetaTableType: type id %d is taken by '%s'", type, names_[type]);
+    checks::raise(thread_, "CreateMetaTableType: type id %d is taken by '%s'", type,
+                  types_[type].name);
   }
   recordType(name, type);
 }
 
 int LuaBase::CreateMetaTable(const char* name) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::CreateMetaTable>("CreateMetaTable", name);
   checks::needPointer(thread_, "CreateMetaTable", name, "name");
   const bool made = luaL_newmetatable(thread_, name) != 0;
   if (!made) {
     needMetaTableOnTop(thread_, "CreateMetaTable", name);
-    const int existing = typeOfMetaTable(engine::tableAddress(engine::stackSlot(thread_, -1)));
+    const int existing = typeOfMetaTable(engine::tableAddress(engine::slot(thread_, -1)));
     if (existing != TYPE_NONE) return existing;
   }
   // A game type's name gets the game's id; any other the next free one.
   for (int type = TYPE_ENTITY; type < TYPE_COUNT; ++type) {
-    if (metatables_[type] == LUA_NOREF &&
-        std::strcmp(kGameTypeNames[type - TYPE_ENTITY], name) == 0) {
+    if (types_[type].metatable == LUA_NOREF && std::strcmp(gameTypeName(type), name) == 0) {
       recordType(name, type);
       return type;
     }
   }
-  while (nextTypeId_ < kTypeIds && metatables_[nextTypeId_] != LUA_NOREF) ++nextTypeId_;
+  while (nextTypeId_ < kTypeIds && types_[nextTypeId_].metatable != LUA_NOREF) ++nextTypeId_;
   if (nextTypeId_ >= kTypeIds) {
     dropMetaTable(thread_, name, made);
     checks::raise(thread_,
@@ -229,6 +253,8 @@ int LuaBase::CreateMetaTable(const char* name) {
 }
 
 void LuaBase::PushUserType(void* data, int type) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::PushUserType>("PushUserType", data, type);
   if (!isTypedValueId(type)) [[unlikely]] {
     checks::raise(thread_, "PushUserType: type id %d is not one of a typed value (9 to 255)", type);
   }
@@ -239,6 +265,8 @@ void LuaBase::PushUserType(void* data, int type) {
 }
 
 void LuaBase::SetUserType(int stackPos, void* data) {
+  if (!bound()) [[unlikely]]
+    return unbound<&LuaBase::SetUserType>("SetUserType", stackPos, data);
   checks::needValue(thread_, "SetUserType", stackPos);
   TypedValue* value = engine::typedValueAt(thread_, stackPos);
   if (value == nullptr || value->type <= TYPE_THREAD) [[unlikely]] {
@@ -259,7 +287,7 @@ void LuaBase::makeTypeFunctions() {
     }
     // TYPE_ and the game's name in capitals: TYPE_VECTOR, TYPE_COUNT.
     char constant[40] = "TYPE_";
-    const char* name = type == TYPE_COUNT ? "COUNT" : kGameTypeNames[type - TYPE_ENTITY];
+    const char* name = type == TYPE_COUNT ? "COUNT" : gameTypeName(type);
     for (std::size_t i = 0; name[i] != '\0' && i + 6 < sizeof constant; ++i) {
       constant[i + 5] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
     }

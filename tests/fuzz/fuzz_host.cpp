@@ -22,6 +22,7 @@
 #include <string>
 
 #include "engine_floor.h"
+#include "entry_observation.h"
 #include "fixtures/interface_program.h"
 #include "host_state.h"
 
@@ -328,7 +329,7 @@ std::string callGlobal(lua_State* L, const char* name, int args, bool inCoroutin
 
 // Runs one of the module's entries as the loader does, and checks what it did.
 void runEntry(FuzzState& state, bool open) {
-  const EntryCall entry = state.host.callEntry(state.host.lua(), module(), open);
+  const ObservedEntry entry = observeEntry(state.host.lua(), module(), open);
   if (entry.status != 0) broken("an entry raised an error");
   if (entry.result != 0) broken("an entry did not return 0");
   if (entry.pushed != (open ? 1 : 0)) {

@@ -36,9 +36,19 @@ end
 
 -- interface.run or .kept, called by name from a Lua frame of its own, so that
 -- argument errors name it; true and the results, or false and the error.
+-- unbound: the program through the kept interface without SetState, bound
+-- last to a coroutine that has ended and been collected since.
 local entries = {
   run = function(...) local results = check.pack(interface.run(...)) return results end,
   kept = function(...) local results = check.pack(interface.kept(...)) return results end,
+  unbound = function(program)
+    interface.prepare(program)
+    coroutine.wrap(function() interface.run("") end)()
+    collectgarbage()
+    collectgarbage()
+    local results = check.pack(interface.unbound())
+    return results
+  end,
 }
 function check.call(entry, program, args)
   args = args or {}

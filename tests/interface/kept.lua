@@ -53,4 +53,43 @@ local afterwards = check.outcome(check.call("kept", "Top", {1, 2}))
 check.that("kept", "the kept record after 1000 coroutines and a collection",
   afterwards == "2 | 1, 2", afterwards)
 
+-- The interface is bound to one thread at a time: a module's function called
+-- on another (a coroutine) binds it there with SetState first. One that does
+-- not is refused, on the thread that runs, naming the operation; so is one
+-- whose interface was last bound to a coroutine the collector freed since.
+local notBound = ": the interface is bound to another thread than the one running; call " ..
+  "SetState with the state your function was given"
+interface.prepare("PushNumber 4.5; GetNumber -1")
+local fine, message = coroutine.wrap(function() return pcall(interface.unbound) end)()
+check.that("bound", "a call in a coroutine without SetState is refused in the coroutine",
+  not fine and message == "PushNumber" .. notBound and check.healthy(), message)
+
+local unbound = {}
+for _, case in ipairs({
+  {"Top", "Top"}, {"PushNumber", "PushNumber 1"}, {"GetField", "GetField GLOB x"},
+  {"Call", "Call 0 0"}, {"PCall", "PCall 0 0 0"}, {"CheckNumber", "CheckNumber 1"},
+  {"GetTypeName", "GetTypeName 3"}, {"PushVector", "PushVector 1 2 3"},
+  {"CreateMetaTable", "CreateMetaTable Vector"}, {"ReferencePush", "ReferencePush -1"},
+}) do
+  unbound[#unbound + 1] = {case[1] .. " on a collected coroutine's binding", case[2],
+    case[1] .. notBound, entry = "unbound"}
+end
+unbound[#unbound + 1] = {"SetState of NULL raises on the running thread", "SetState NULL",
+  "SetState: the state is NULL", entry = "unbound"}
+check.misuse("bound", unbound)
+
+-- Call and PCall bind the interface back to the thread they run on: the
+-- function they called bound it to a coroutine of its own (run binds it to
+-- the thread it is called on).
+local bindsElsewhere = function() coroutine.wrap(function() interface.run("") end)() end
+check.cases("bound", {
+  {"bound back after Call", "Push 1; Call 0 0; PushNumber 5; Top", "2 | function, 5",
+    args = {bindsElsewhere}},
+  {"bound back after PCall", "Push 1; PCall 0 0 0; PushNumber 5; Top", "0, 2 | function, 5",
+    args = {bindsElsewhere}},
+  {"bound back after a PCall that failed", 'Push 1; PCall 0 0 0; PushNumber 5; Top',
+    "2, 3 | function, \"late\", 5",
+    args = {function() bindsElsewhere() error("late", 0) end}},
+})
+
 check.finish()

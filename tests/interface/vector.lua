@@ -57,6 +57,18 @@ check.cases("vector", {
     function(log) return log == "1 2 3" and script == Vector(1, 2, 3), log end, args = {script}},
 })
 
+-- One text for a value on every platform: NaN and the infinities as the
+-- engine writes numbers, whatever the C library's own text.
+local nan = 0 / 0
+for _, case in ipairs({
+  {"NaN and the infinities", Vector(nan, 1 / 0, -1 / 0), "nan inf -inf"},
+  {"a NaN with its sign set", Angle(-nan, -(-nan), 0), "nan nan 0.000000"},
+  {"the largest float", Vector(-3.4028234663852886e38, 1.5, 0),
+    "-340282346638528859811704183484516925440.000000 1.500000 0.000000"},
+}) do
+  check.that("vector", "tostring: " .. case[1], tostring(case[2]) == case[3], tostring(case[2]))
+end
+
 check.that("vector", "the TYPE_ globals",
   TYPE_NONE == -1 and TYPE_NIL == 0 and TYPE_TABLE == 5 and TYPE_USERDATA == 7 and
   TYPE_VECTOR == 10 and TYPE_ANGLE == 11, tostring(TYPE_VECTOR) .. " " .. tostring(TYPE_ANGLE))

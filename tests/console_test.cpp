@@ -1,0 +1,36 @@
+// Windows: which output luahost writes to as a console, whose code page it
+// sets to UTF-8. Files and pipes are not: they get the bytes as they are.
+//
+// The console's own side cannot be tried under Wine here: a console it makes
+// without a display is no console to GetConsoleMode, keeps no code page and
+// hands back no text, so that is left to a Windows machine.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+
+#include "console_output.h"
+#include "scratch_folder.h"
+
+namespace {
+
+TEST(ConsoleOutputTest, OnlyAConsoleIsWrittenAsAConsole) {
+  HANDLE reading = nullptr;
+  HANDLE writing = nullptr;
+  ASSERT_TRUE(CreatePipe(&reading, &writing, nullptr, 0));
+  EXPECT_FALSE(isConsole(writing)) << "a pipe";
+  CloseHandle(reading);
+  CloseHandle(writing);
+
+  ScratchFolder folder("console");
+  const std::filesystem::path name = folder.path() / "out.txt";
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(isConsole(file)) << "a file";
+  CloseHandle(file);
+  EXPECT_FALSE(isConsole(INVALID_HANDLE_VALUE)) << "no handle";
+}
+
+}  // namespace
