@@ -60,6 +60,13 @@ class Environment {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
+// How the engine's default package.path starts.
+#ifdef _WIN32
+constexpr char kDefaultPathStart[] = ".\\?.lua;";
+#else
+constexpr char kDefaultPathStart[] = "./?.lua;";
+#endif
+
 std::string realm() { return std::string(VESK_REALM) == "gmsv" ? "server" : "client"; }
 std::string otherRealm() { return realm() == "server" ? "client" : "server"; }
 
@@ -163,7 +170,7 @@ TEST_F(LuahostToolsTest, SettingsFromTheEnvironment) {
        {{"LUA_PATH", path("lua") + "/?.lua;;"}},
        {"-e", "print(require('found')) print(package.path)"},
        0,
-       {"found along LUA_PATH", path("lua") + "/?.lua;./?.lua;"},
+       {"found along LUA_PATH", path("lua") + "/?.lua;" + kDefaultPathStart},
        {},
        fs::temp_directory_path()},
       {"LUA_CPATH, with ;; for the default",
