@@ -57,6 +57,9 @@ const char* findFile(lua_State* thread, const char* name) {
   const char* path = lua_tostring(thread, -1);
   if (path == nullptr) luaL_error(thread, "'package.cpath' must be a string");
   const char* file = luaL_gsub(thread, name, ".", LUA_DIRSEP);
+  // What was tried, grown one file at a time: a long path needs no more
+  // stack than a short one.
+  lua_pushliteral(thread, "");
   for (const char* entry = path; *entry != '\0';) {
     const char* end = std::strchr(entry, *LUA_PATHSEP);
     if (end == nullptr) end = entry + std::strlen(entry);
@@ -64,23 +67,21 @@ const char* findFile(lua_State* thread, const char* name) {
       lua_pushlstring(thread, entry, static_cast<std::size_t>(end - entry));
       const char* candidate = luaL_gsub(thread, lua_tostring(thread, -1), LUA_PATH_MARK, file);
       lua_remove(thread, -2);
-      if (candidate[0] != '/') {
-        lua_pushfstring(thread,
-                        "\n\tno file '%s' (not searched: a relative entry of package.cpath)",
-                        candidate);
-        lua_remove(thread, -2);
-      } else if (readable(candidate)) {
+      if (candidate[0] == '/' && readable(candidate)) {
         lua_replace(thread, base + 1);
         lua_settop(thread, base + 1);
         return lua_tostring(thread, -1);
-      } else {
-        lua_pushfstring(thread, "\n\tno file '%s'", candidate);
-        lua_remove(thread, -2);
       }
+      lua_pushfstring(thread,
+                      candidate[0] == '/'
+                          ? "\n\tno file '%s'"
+                          : "\n\tno file '%s' (not searched: a relative entry of package.cpath)",
+                      candidate);
+      lua_remove(thread, -2);
+      lua_concat(thread, 2);
     }
     entry = *end != '\0' ? end + 1 : end;
   }
-  lua_concat(thread, lua_gettop(thread) - base - 2);
   lua_replace(thread, base + 1);
   lua_settop(thread, base + 1);
   return nullptr;

@@ -248,6 +248,10 @@ TEST_F(LuahostToolsTest, StandardCModulesLoadAlongAbsoluteEntriesOnly) {
   for (const char* name : {"planted.so", "lib/planted.so", "cmod.so"}) {
     fs::copy_file(fs::path(VESK_FIXTURE_DIR) / VESK_PLANTED_LIBRARY, scratch.path() / name);
   }
+  // More entries than a C function has stack slots to spare.
+  std::string longPath;
+  for (int i = 0; i < 300; ++i)
+    longPath.append("/nowhere/").append(std::to_string(i)).append("/?.so;");
   runCases({
       {"a C module along package.cpath, calling the engine's API",
        {{"LUA_CPATH", cmodules}},
@@ -278,6 +282,17 @@ TEST_F(LuahostToolsTest, StandardCModulesLoadAlongAbsoluteEntriesOnly) {
        1,
        {},
        {"module 'planted.sub' not found"}},
+      {"a long package.cpath, the module at its end",
+       {{"LUA_CPATH", longPath + cmodules}},
+       {"-e", "print(require('cmod').add(2, 2))"},
+       0,
+       {"4"}},
+      {"a long package.cpath without the module",
+       {{"LUA_CPATH", longPath}},
+       {"-e", "require('cmod')"},
+       1,
+       {},
+       {"no file '/nowhere/0/cmod.so'", "no file '/nowhere/299/cmod.so'"}},
       {"a library of the working folder under a C module's name",
        {{"LUA_CPATH", "./?.so;" + cmodules}},
        {"-e", "print(require('cmod').add(1, 1))"},
