@@ -1,4 +1,6 @@
-// A module that writes N bytes into a block of 16: past its end for N > 16.
+// A module that writes N bytes into a block of 16: past its end for N > 16;
+// and adds N to the largest int: undefined for N > 0.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +18,13 @@ char* volatile written = nullptr;
   std::free(written);
 }
 
+[[gnu::noinline]] int addToLargest(int n) { return INT_MAX + n; }
+
+int add(lua_State* state) {
+  state->luabase->PushNumber(addToLargest(static_cast<int>(state->luabase->CheckNumber(1))));
+  return 1;
+}
+
 int write(lua_State* state) {
   writeBytes(static_cast<std::size_t>(state->luabase->CheckNumber(1)));
   return 0;
@@ -28,6 +37,8 @@ VESK_ENTRY(gmod13_open)(lua_State* state) {
   lua->PushSpecial(GarrysMod::Lua::SPECIAL_GLOB);
   lua->PushCFunction(write);
   lua->SetField(-2, "writeBytes");
+  lua->PushCFunction(add);
+  lua->SetField(-2, "addToLargest");
   lua->Pop();
   return 0;
 }
