@@ -1,4 +1,4 @@
--- The route module's behaviour as busted specs: busted --lua=luahost runs
+-- The route module's behaviour as busted tests: busted --lua=luahost runs
 -- them with the module from LUAHOST_BIN (see CMakeLists.txt).
 require("route")
 
