@@ -11,6 +11,22 @@
 include_guard(GLOBAL)
 
 include("${CMAKE_CURRENT_LIST_DIR}/source-packages.cmake")
+
+# The target's multiarch folder as /NAME (/x86_64-linux-gnu), or nothing
+# where the compiler has none (systems without Debian's layout).
+function(vesk_engine_multiarch out)
+  set(width -m64)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(width -m32)
+  endif()
+  execute_process(COMMAND gcc ${width} -print-multiarch
+    OUTPUT_VARIABLE triplet OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(triplet)
+    set(${out} "/${triplet}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
 set(VESK_ENGINE_BUILD_ROOT "${PROJECT_SOURCE_DIR}/build/engine" CACHE PATH
   "Where the engine is built, once for all build trees of the same target")
 # LuaJIT's makefile builds a code generator that runs on this machine, of
@@ -32,6 +48,13 @@ endif()
 if(VESK_FUZZ)
   find_program(VESK_CLANG NAMES clang clang-14 REQUIRED)
   set(_vesk_luajit_make "CC=${VESK_CLANG} -fsanitize=fuzzer-no-link,address" "${_vesk_host_cc}")
+endif()
+# require's default folders are those of the system's own luajit: Debian
+# builds it with PREFIX=/usr and its multiarch library folder, so the Lua
+# files and C modules of Debian's lua-* packages are found.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  vesk_engine_multiarch(_vesk_multiarch)
+  list(APPEND _vesk_luajit_make PREFIX=/usr "MULTILIB=lib${_vesk_multiarch}")
 endif()
 # The engine is the same whatever the tree's build type or sanitizers: one
 # build per target and way of making it, shared by the trees. It is built

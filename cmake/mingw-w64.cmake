@@ -8,6 +8,12 @@ find_program(CMAKE_C_COMPILER NAMES ${_vesk_triple}-gcc-posix ${_vesk_triple}-gc
 find_program(CMAKE_RC_COMPILER NAMES ${_vesk_triple}-windres REQUIRED)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${_vesk_triple})
+# In a host archive (cmake/ beside lib/cmake/vesk) the archive's package is
+# one of the target's: CMAKE_PREFIX_PATH=<the archive> finds it.
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../lib/cmake/vesk")
+  get_filename_component(_vesk_archive "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+  list(APPEND CMAKE_FIND_ROOT_PATH "${_vesk_archive}")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "error_text.h"
+#include "realm_hint.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int HostState::setUp(lua_State* thread) {
   luaL_openlibs(thread);
   host->base_.makeGameTypes();
   host->installSearcher();
+  host->cModules_.installSearchers(thread);
   return 0;
 }
 
@@ -87,10 +89,11 @@ void* HostState::allocate(void*, void* block, std::size_t, std::size_t newSize) 
 }
 
 // What the game's require finds, in its order: package.preload, module
-// libraries from the bin folder, Lua files. The engine's own searchers for C
-// libraries (NAME.so or NAME.dll along package.cpath, which starts with the
-// working folder, and the all-in-one loader) are not installed: they would
-// run code from wherever the user happens to stand.
+// libraries from the bin folder, Lua files; then the engine's standard C
+// modules. The engine's own searchers for those (NAME.so or NAME.dll along
+// package.cpath, which starts with the working folder, and the all-in-one
+// loader) are replaced by ours (c_modules.h), which search only absolute
+// entries: the engine's would run code from wherever the user stands.
 void HostState::installSearcher() {
   lua_getglobal(thread_, "package");
   lua_getfield(thread_, -1, "loaders");
@@ -181,7 +184,8 @@ int HostState::findModule(lua_State* thread, const char* name, std::size_t lengt
   LoadedModule* module = findLoaded(path);
   std::error_code ignored;
   if (module == nullptr && !std::filesystem::exists(pathFromUtf8(path), ignored)) {
-    lua_pushfstring(thread, "\n\tno file '%s'", path.c_str());
+    lua_pushfstring(thread, "\n\tno file '%s'%s", path.c_str(),
+                    otherRealmHint(search_, std::string_view(name, length)).c_str());
     return 1;
   }
   if (module == nullptr) {

@@ -9,6 +9,7 @@
 
 #include <lua.hpp>
 
+#include "c_modules.h"
 #include "lua_base.h"
 #include "module_library.h"
 #include "module_search.h"
@@ -65,6 +66,7 @@ class HostState {
   LoadedModule* findLoaded(const ModuleLibrary& library);
 
   ModuleSearch search_;
+  CModules cModules_;  // unloaded after the state is closed
   lua_State* thread_;
   LuaBase base_;
   std::vector<LoadedModule> modules_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@
 
 #include "chunk_call.h"
 #include "host_state.h"
+#include "luahost_settings.h"
 #include "prompt.h"
 #include "prompt_input.h"
 
@@ -58,6 +60,12 @@ constexpr char kHelp[] =
     "end of input (Ctrl-D; Ctrl-Z Enter on Windows) or os.exit() leaves. The JIT\n"
     "compiler is off at the prompt, so that Ctrl-C can stop any loop.\n"
     "\n"
+    "Environment: LUAHOST_BIN and LUAHOST_REALM stand in for --bin and --realm\n"
+    "when those are not given; LUA_INIT runs first (@FILE: the file FILE);\n"
+    "LUA_PATH and LUA_CPATH replace package.path and package.cpath (;; in them:\n"
+    "the default). C modules (luaopen_NAME) load only along absolute entries of\n"
+    "package.cpath.\n"
+    "\n"
     "Exit status: 0 when everything ran, 1 on a Lua error (a module's gmod13_close\n"
     "raising one included) or output that could not be written, 2 on a usage\n"
     "error; os.exit(N) gives N.\n";
@@ -77,6 +85,7 @@ struct Options {
   bool prompt = false;          // -i
   bool version = false;         // -v, -i
   bool chunks = false;          // any -e
+  bool realmGiven = false;      // --realm
   int script = 0;               // argv's index of SCRIPT; 0 for none
   bool scriptIsInput = false;   // SCRIPT is -
 };
@@ -128,15 +137,22 @@ int parseOptions(int argc, char** argv, Options& options) {
         std::fprintf(stderr, "luahost: --bin needs a folder, not an empty name\n%s", kUsage);
         return 2;
       }
+      if (const std::string problem = binFolderProblem(options.search.binDir, "--bin");
+          !problem.empty()) {
+        std::fprintf(stderr, "luahost: %s\n%s", problem.c_str(), kUsage);
+        return 2;
+      }
       continue;
     }
     if (std::strcmp(option, "--realm") == 0) {
       const char* realm = argv[++index];
-      if (std::strcmp(realm, "client") != 0 && std::strcmp(realm, "server") != 0) {
+      const char* prefix = realmPrefix(realm);
+      if (prefix == nullptr) {
         std::fprintf(stderr, "luahost: unknown realm: %s (client or server)\n%s", realm, kUsage);
         return 2;
       }
-      options.search.realm = std::strcmp(realm, "server") == 0 ? "gmsv" : "gmcl";
+      options.search.realm = prefix;
+      options.realmGiven = true;
       continue;
     }
     std::fprintf(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
@@ -276,10 +292,21 @@ int runAction(lua_State* thread, const Options::Action& action) {
   return report(thread, status);
 }
 
+// LUA_INIT, as the engine's runner has it: @FILE runs the file, any other
+// text runs as a chunk, before everything the command line asks for.
+int runInit(lua_State* thread, const char* init) {
+  if (init == nullptr) return 0;
+  int status = init[0] == '@' ? loadScript(thread, init + 1)
+                              : luaL_loadbuffer(thread, init, std::strlen(init), "=LUA_INIT");
+  if (status == 0) status = call(thread, 0, 0);
+  return report(thread, status);
+}
+
 struct Session {
   const Options* options;
   int argc;
   char** argv;
+  const char* init;  // LUA_INIT; null when it is not set
   int status;
 };
 
@@ -290,6 +317,7 @@ int runSession(lua_State* thread) {
   const Options& options = *session->options;
   session->status = 1;
   setArgTable(thread, session->argc, session->argv, options.script);
+  if (runInit(thread, session->init) != 0) return 0;
   if (options.version) printVersion();
   for (const Options::Action& action : options.actions) {
     if (runAction(thread, action) != 0) return 0;
@@ -324,6 +352,12 @@ int run(int argc, char** argv) {
 #endif
   Options options;
   if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+  if (const std::string problem =
+          searchFromEnvironment(options.search, !options.search.binDir.empty(), options.realmGiven);
+      !problem.empty()) {
+    std::fprintf(stderr, "luahost: %s\n%s", problem.c_str(), kUsage);
+    return 2;
+  }
   if (options.search.binDir.empty()) {
     // The lua/bin folder beside luahost, the layout of the game and of a
     // build tree.
@@ -340,8 +374,9 @@ int run(int argc, char** argv) {
   }
 
   try {
+    const std::optional<std::string> init = environmentValue("LUA_INIT");
     HostState host(std::move(options.search));
-    Session session{&options, argc, argv, 1};
+    Session session{&options, argc, argv, init ? init->c_str() : nullptr, 1};
     int status = lua_cpcall(host.lua(), runSession, &session);
     status = report(host.lua(), status) != 0 ? 1 : session.status;
     flushOutput();

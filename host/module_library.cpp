@@ -10,6 +10,8 @@
 #include <dlfcn.h>
 #endif
 
+#include "entry_hint.h"
+
 namespace {
 
 #ifdef _WIN32
@@ -99,8 +101,8 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::load(const std::string& path, std:
   const Entry close = findEntry(handle, "gmod13_close");
   if (open == nullptr || close == nullptr) {
     closeLibrary(handle);
-    error = open == nullptr ? "the library has no gmod13_open entry point"
-                            : "the library has no gmod13_close entry point";
+    const char* entry = open == nullptr ? "gmod13_open" : "gmod13_close";
+    error = std::string("the library has no ") + entry + " entry point" + cxxEntryHint(path, entry);
     return nullptr;
   }
   return std::unique_ptr<ModuleLibrary>(new ModuleLibrary(handle, open, close, path));

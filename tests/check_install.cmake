@@ -27,7 +27,9 @@ message(STATUS "a plain install brings exactly ${EXPECTED}")
 install_into("${PREFIX}/package" installed --component development)
 set(wanted
   lib/cmake/vesk/veskConfig.cmake lib/cmake/vesk/veskConfigVersion.cmake
-  lib/cmake/vesk/veskPlatform.cmake include/vesk/lua_interface.h include/vesk/math_types.h)
+  lib/cmake/vesk/veskPlatform.cmake lib/cmake/vesk/vesk_module.def lib/cmake/vesk/vesk_module.map
+  lib/cmake/vesk/vesk_module.exp include/vesk/lua_interface.h include/vesk/math_types.h
+  include/vesk/module_entry.h)
 if(LUAHOST)
   list(APPEND wanted bin/${LUAHOST} include/vesk/host/host_state.h include/vesk/luajit/lua.hpp)
   file(GLOB libraries RELATIVE "${PREFIX}/package" "${PREFIX}/package/lib/*vesk_host*"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Compiles include/ for each target the game ships on, where it must build,
-# and for targets it does not ship on, where it must stop with a message
-# that says why. usage: check_layout_targets.sh CLANG++ SOURCE_DIR
+# Compiles include/, and the two entries declared with its VESK_ENTRY, for
+# each target the game ships on, where it must build without a warning, and
+# for targets it does not ship on, where it must stop with a message that
+# says why. usage: check_layout_targets.sh CLANG++ SOURCE_DIR
 set -euo pipefail
 clang=$1
 source=$2
 failures=0
+object=$(mktemp)
+trap 'rm -f "$object"' EXIT
 
 # target, and the error it must give ("" where it must compile)
 cases=(
@@ -28,20 +31,31 @@ for case in "${cases[@]}"; do
   expected=${case#*|}
   # Only the header and the compiler's own <stddef.h>: no C++ library is
   # needed, so any target clang knows can be tried.
-  if output=$("$clang" -fsyntax-only --target="$target" -std=c++20 -nostdlibinc -nostdinc++ \
-    -isystem "$source/tests/fixtures/freestanding" -Wno-pragma-once-outside-header \
-    -x c++ "$source/include/lua_interface.h" 2>&1); then
+  if output=$(printf '%s\n' '#include "module_entry.h"' \
+    'VESK_ENTRY(gmod13_open)(lua_State*) { return 0; }' \
+    'VESK_ENTRY(gmod13_close)(lua_State*) { return 0; }' |
+    "$clang" -c -o "$object" --target="$target" -std=c++20 -nostdlibinc -nostdinc++ \
+      -isystem "$source/tests/fixtures/freestanding" -I "$source/include" -Wall -Wextra -Werror \
+      -x c++ - 2>&1); then
     status=0
   else
     status=1
   fi
   if [ -z "$expected" ]; then
-    if [ "$status" -eq 0 ]; then
-      echo "ok - $target: the layout is known"
-    else
+    # The entries under their C names: the platform's prefix (_ on 32-bit
+    # Windows for __cdecl, on macOS for every name) and nothing else.
+    entries=""
+    [ "$status" -ne 0 ] ||
+      entries=$(llvm-nm --defined-only "$object" | awk '$2 == "T" { print $3 }' | sed 's/^_//' | sort | xargs)
+    if [ "$status" -ne 0 ]; then
       echo "not ok - $target: does not compile"
       echo "$output"
       failures=$((failures + 1))
+    elif [ "$entries" != "gmod13_close gmod13_open" ]; then
+      echo "not ok - $target: the entries are named '$entries'"
+      failures=$((failures + 1))
+    else
+      echo "ok - $target: the layout is known, the entries have their C names"
     fi
   elif [ "$status" -ne 0 ] && grep -q "$expected" <<<"$output"; then
     echo "ok - $target: refused ($expected)"

@@ -61,6 +61,9 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
     std::string err;  // part of standard error; "" for none at all
   };
   const std::string nowhere = (scripts.path() / "nonexistent").string();
+  // A bin folder without the module.
+  const std::string emptyBin = (scripts.path() / "empty").string();
+  fs::create_directory(emptyBin);
   const std::string fixtures = VESK_FIXTURE_DIR;
   // A Lua module for -l, found along package.path's ./?.lua.
   std::ofstream(scripts.path() / "lmod.lua") << "io.write('lmod ') LMOD = 1";
@@ -87,15 +90,15 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
        "boom\nstack traceback:"},
       {"a non-string error", {writeScript("error({})")}, 1, "", "(error object is a table value)"},
       {"another bin folder",
-       {"--bin", nowhere, writeScript("require('vesk')")},
+       {"--bin", emptyBin, writeScript("require('vesk')")},
        1,
        "",
-       "no file '" + utf8FromPath(pathFromUtf8(nowhere) / "gmcl_vesk_")},
+       "no file '" + utf8FromPath(pathFromUtf8(emptyBin) / "gmcl_vesk_")},
       {"the server realm",
-       {"--realm", "server", "--bin", nowhere, writeScript("require('vesk')")},
+       {"--realm", "server", "--bin", emptyBin, writeScript("require('vesk')")},
        1,
        "",
-       "no file '" + utf8FromPath(pathFromUtf8(nowhere) / "gmsv_vesk_")},
+       "no file '" + utf8FromPath(pathFromUtf8(emptyBin) / "gmsv_vesk_")},
       {"options after --", {"--", writeScript("print(...)"), "--help"}, 0, "--help", ""},
       {"a module whose close raises",
        {"--bin", fixtures, "--realm", realm(), writeScript("require('raiseonclose') print('ran')")},

@@ -14,6 +14,7 @@
 
 #include <lua_interface.h>
 #include <math_types.h>
+#include <module_entry.h>
 
 namespace {
 
@@ -214,10 +215,8 @@ void setFunction(ILuaBase* lua, const char* name, GarrysMod::Lua::CFunc function
 
 }  // namespace
 
-extern "C" {
-
 // Makes the Route type, its methods in its metatable, and the global route.
-int gmod13_open(lua_State* state) {
+VESK_ENTRY(gmod13_open)(lua_State* state) {
   ILuaBase* lua = state->luabase;
   routeType = lua->CreateMetaTable(kTypeName);
   lua->Push(-1);
@@ -241,6 +240,4 @@ int gmod13_open(lua_State* state) {
 }
 
 // Routes still alive are freed by their __gc when the state closes.
-int gmod13_close(lua_State*) { return 0; }
-
-}  // extern "C"
+VESK_ENTRY(gmod13_close)(lua_State*) { return 0; }
