@@ -27,6 +27,7 @@
 #include "error_text.h"
 #include "host_state.h"
 #include "prompt_input.h"
+#include "world.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ struct Options {
     const char* text;
   };
   ModuleSearch search;
+  WorldOptions world;
   std::vector<Action> actions;  // in the order given
   bool prompt = false;          // -i
   bool version = false;         // -v, -i
@@ -136,6 +138,7 @@ int parseOptions(int argc, char** argv, Options& options) {
         return 2;
       }
       options.search.realm = std::strcmp(realm, "server") == 0 ? "gmsv" : "gmcl";
+      options.world.server = options.search.realm == "gmsv";
       continue;
     }
     std::fprintf(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
@@ -466,6 +469,7 @@ void runPrompt(lua_State* thread) {
 
 struct Session {
   const Options* options;
+  World* world;
   int argc;
   char** argv;
   int status;
@@ -478,6 +482,7 @@ int runSession(lua_State* thread) {
   const Options& options = *session->options;
   session->status = 1;
   setArgTable(thread, session->argc, session->argv, options.script);
+  session->world->open(thread);
   if (options.version) printVersion();
   for (const Options::Action& action : options.actions) {
     if (runAction(thread, action) != 0) return 0;
@@ -524,10 +529,13 @@ int run(int argc, char** argv) {
   }
 
   try {
+    // Outlives the state, whose functions it serves.
+    World world(std::move(options.world));
     HostState host(std::move(options.search));
-    Session session{&options, argc, argv, 1};
+    Session session{&options, &world, argc, argv, 1};
     int status = lua_cpcall(host.lua(), runSession, &session);
     status = report(host.lua(), status) != 0 ? 1 : session.status;
+    if (status == 0) status = world.status();
     flushOutput();
     for (const std::string& error : host.closeModules()) {
       std::fprintf(stderr, "luahost: %s\n", error.c_str());
