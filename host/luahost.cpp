@@ -111,8 +111,9 @@ int parseOptions(int argc, char** argv, Options& options) {
     }
     // -e and -l take their value attached (-eCHUNK) or as the next argument.
     const bool action = (option[1] == 'e' || option[1] == 'l');
-    const bool takesValue =
-        action || std::strcmp(option, "--bin") == 0 || std::strcmp(option, "--realm") == 0;
+    const bool takesValue = action || std::strcmp(option, "--bin") == 0 ||
+                            std::strcmp(option, "--realm") == 0 ||
+                            std::strcmp(option, "--timeout") == 0;
     const bool attached = action && option[2] != '\0';
     if (takesValue && !attached && index + 1 >= argc) {
       std::fprintf(stderr, "luahost: %s needs a value\n%s", option, kUsage);
@@ -139,6 +140,18 @@ int parseOptions(int argc, char** argv, Options& options) {
       }
       options.search.realm = std::strcmp(realm, "server") == 0 ? "gmsv" : "gmcl";
       options.world.server = options.search.realm == "gmsv";
+      continue;
+    }
+    if (std::strcmp(option, "--timeout") == 0) {
+      const char* text = argv[++index];
+      char* end = nullptr;
+      options.world.timeout = std::strtod(text, &end);
+      if (end == text || *end != '\0' || !(options.world.timeout > 0) ||
+          options.world.timeout > 1e9) {
+        std::fprintf(stderr, "luahost: --timeout needs a number of seconds above 0, not '%s'\n%s",
+                     text, kUsage);
+        return 2;
+      }
       continue;
     }
     std::fprintf(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
@@ -502,6 +515,7 @@ int runSession(lua_State* thread) {
       return 0;
     }
   }
+  session->world->runFrames(thread);
   session->status = 0;
   return 0;
 }
