@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "file_library.h"
+#include "lua_files.h"
+#include "utf8_path.h"
 #include "world_libraries.h"
 
 namespace {
@@ -26,7 +29,9 @@ void sayTimedOut(double timeout) {
 
 }  // namespace
 
-World::World(WorldOptions options) : options_(std::move(options)) {
+World::World(WorldOptions options)
+    : options_(std::move(options)),
+      folder_(options_.game ? pathFromUtf8(options_.gameDir) : std::filesystem::current_path()) {
   if (options_.timeout > 0) watchTimeout();
 }
 
@@ -69,7 +74,11 @@ void World::open(lua_State* thread) {
     lua_rawseti(thread, -2, ++index);
   }
   lua_setfield(thread, world, "commandLine");
+  lua_pushboolean(thread, options_.game);
+  lua_setfield(thread, world, "game");
   errors_.install(thread, world);
+  openFileLibrary(thread, folder_);
+  installLuaFiles(thread, world, folder_);
   clock_.install(thread, options_.server);
   lua_pushlightuserdata(thread, this);
   lua_pushcclosure(thread, closeServer, 1);
@@ -93,6 +102,14 @@ void World::open(lua_State* thread) {
   lua_settop(thread, world - 1);
 }
 
+void World::startUp(lua_State* thread) {
+  lua_getfield(thread, LUA_REGISTRYINDEX, kWorldKey);
+  lua_getfield(thread, -1, "startUp");
+  lua_pushboolean(thread, options_.game);
+  errors_.call(thread, 1, 0);
+  lua_pop(thread, 1);
+}
+
 bool World::keepsRunning(lua_State* thread, int world) {
   if (closing_) return false;
   lua_getfield(thread, world, "timersPending");
@@ -109,7 +126,7 @@ void World::runFrames(lua_State* thread) {
   const bool limited = options_.timeout > 0;
   const Clock::time_point deadline = clock_.start() + seconds(options_.timeout);
   Clock::time_point next = Clock::now();
-  while (keepsRunning(thread, world)) {
+  while (options_.game ? !closing_ : keepsRunning(thread, world)) {
     next += interval;
     if (limited && next > deadline) {
       timedOut_ = true;

@@ -13,6 +13,8 @@
 //   world.protectedCall ProtectedCall: calls in protected mode, reports an error
 //   world.closeServer() ends the run after the current frame (quit,
 //                       engine.CloseServer)
+//   world.game          true when a game folder (--game) is run
+// and those of lua_files.h.
 #pragma once
 
 #include <string>
@@ -23,6 +25,7 @@
 
 #include "clock.h"
 #include "error_report.h"
+#include "game_folder.h"
 
 struct WorldOptions {
   bool server = false;  // the realm: SERVER, or CLIENT
@@ -30,6 +33,11 @@ struct WorldOptions {
   std::vector<std::pair<std::string, std::string>> commandLine;
   // Seconds a run may take, from the start; 0 for no limit.
   double timeout = 0;
+  // --game: the game folder, started as a dedicated server, frames run
+  // until it is closed. Without one the working folder serves the file
+  // library and include, and frames run while a timer is pending.
+  bool game = false;
+  std::string gameDir;  // UTF-8
 };
 
 class World {
@@ -38,13 +46,18 @@ class World {
   static constexpr int kTimedOut = 3;
 
   // With a timeout, also starts the watch on code that never returns to the
-  // frame loop: a second past the timeout, it ends the process.
+  // frame loop: a second past the timeout, it ends the process. Throws
+  // std::invalid_argument when the game folder is not one.
   explicit World(WorldOptions options);
 
   // Opens the world in thread, the state's main thread: the world table,
   // the functions made here, then the Lua libraries. In protected mode; an
   // error in a library is raised.
   void open(lua_State* thread);
+
+  // The start-up: a game folder's autorun files, gamemode, Initialize and
+  // InitPostEntity; then the commands of the command line. In protected mode.
+  void startUp(lua_State* thread);
 
   // Runs frames in real time, for as long as a timer is pending, until the
   // server is closed or the timeout comes; then the ShutDown hook. In
@@ -61,6 +74,7 @@ class World {
   bool keepsRunning(lua_State* thread, int world);
 
   WorldOptions options_;
+  GameFolder folder_;
   WorldClock clock_;
   ErrorReport errors_;
   bool closing_ = false;
