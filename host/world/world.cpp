@@ -1,5 +1,7 @@
 #include "world.h"
 
+#include "terminal.h"
+#include "typed_values.h"
 #include "world_libraries.h"
 
 namespace {
@@ -42,6 +44,9 @@ void World::open(lua_State* thread) {
   lua_pushcclosure(thread, closeServer, 1);
   lua_setfield(thread, world, "closeServer");
   errors_.install(thread, world);
+  installTypedValues(thread, world);
+  lua_pushboolean(thread, outputTakesColour());
+  lua_setfield(thread, world, "colourOutput");
 
   for (std::size_t i = 0; i < kWorldLibraryCount; ++i) {
     const WorldLibrary& library = kWorldLibraries[i];

@@ -13,6 +13,8 @@
 //   world.protectedCall ProtectedCall: calls in protected mode, reports an error
 //   world.closeServer() ends the run after the current frame (quit,
 //                       engine.CloseServer)
+//   world.colourOutput  whether MsgC writes colours (terminal.h)
+//   world.typedValueMaker(name) see typed_values.h
 #pragma once
 
 #include <string>
