@@ -7,6 +7,8 @@
 
 #include "file_library.h"
 #include "lua_files.h"
+#include "terminal.h"
+#include "typed_values.h"
 #include "utf8_path.h"
 #include "world_libraries.h"
 
@@ -88,6 +90,9 @@ void World::open(lua_State* thread) {
   lua_insert(thread, -2);
   lua_setfield(thread, -2, "CloseServer");
   lua_pop(thread, 1);
+  installTypedValues(thread, world);
+  lua_pushboolean(thread, outputTakesColour());
+  lua_setfield(thread, world, "colourOutput");
 
   for (std::size_t i = 0; i < kWorldLibraryCount; ++i) {
     const WorldLibrary& library = kWorldLibraries[i];

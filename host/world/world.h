@@ -13,6 +13,8 @@
 //   world.protectedCall ProtectedCall: calls in protected mode, reports an error
 //   world.closeServer() ends the run after the current frame (quit,
 //                       engine.CloseServer)
+//   world.colourOutput  whether MsgC writes colours (terminal.h)
+//   world.typedValueMaker(name) see typed_values.h
 //   world.game          true when a game folder (--game) is run
 // and those of lua_files.h.
 #pragma once

@@ -1,0 +1,42 @@
+-- The type checks scripts use everywhere: is*, IsValid, tobool. (TypeID is
+-- made on the C++ side: it reads a typed value's type byte.)
+--
+-- world.argumentError(number, name, expected, value) raises the engine's
+-- argument error, "bad argument #N to 'NAME' (EXPECTED expected, got TYPE)",
+-- where the function that calls it was called.
+local world = ...
+
+local type = type
+
+function isstring(v) return type(v) == "string" end
+function isnumber(v) return type(v) == "number" end
+function isbool(v) return type(v) == "boolean" end
+function istable(v) return type(v) == "table" end
+function isfunction(v) return type(v) == "function" end
+
+-- Only tables, userdata and values given a metatable can be indexed: IsValid
+-- of a number or a boolean is false, not an error.
+function IsValid(v)
+  local kind = type(v)
+  if kind ~= "table" and kind ~= "userdata" and (v == nil or getmetatable(v) == nil) then
+    return false
+  end
+  local isValid = v.IsValid
+  if isValid == nil then
+    return false
+  end
+  return isValid(v) and true or false
+end
+
+local falseValues = {[0] = true, ["0"] = true, ["false"] = true, [""] = true}
+function tobool(v)
+  if v == nil or v == false then
+    return false
+  end
+  return not falseValues[v]
+end
+
+function world.argumentError(number, name, expected, value)
+  error(string.format("bad argument #%d to '%s' (%s expected, got %s)", number, name, expected,
+    type(value)), 3)
+end
