@@ -15,37 +15,46 @@ local live = 0     -- timers scheduled: in the heap, or taken out to run this fr
 local created = 0  -- orders timers of the same due time by when they were scheduled
 local named = {}   -- identifier -> timer
 
-local function earlier(a, b)
-  return a.due < b.due or (a.due == b.due and a.order < b.order)
-end
-
-local function place(t, slot)
+-- The heap's order: by due time, then by when they were scheduled (no two
+-- share an order). Written out in the loops below, which run for every
+-- timer that comes due.
+local function siftUp(slot)
+  local t = heap[slot]
+  local due, order = t.due, t.order
+  while slot > 1 do
+    local parent = (slot - slot % 2) / 2
+    local above = heap[parent]
+    local aboveDue = above.due
+    if aboveDue < due or (aboveDue == due and above.order < order) then break end
+    heap[slot] = above
+    above.slot = slot
+    slot = parent
+  end
   heap[slot] = t
   t.slot = slot
 end
 
-local function siftUp(slot)
-  local t = heap[slot]
-  while slot > 1 do
-    local parent = (slot - slot % 2) / 2
-    if not earlier(t, heap[parent]) then break end
-    place(heap[parent], slot)
-    slot = parent
-  end
-  place(t, slot)
-end
-
 local function siftDown(slot)
   local t = heap[slot]
+  local due, order = t.due, t.order
   while true do
     local child = 2 * slot
     if child > size then break end
-    if child < size and earlier(heap[child + 1], heap[child]) then child = child + 1 end
-    if not earlier(heap[child], t) then break end
-    place(heap[child], slot)
+    local below = heap[child]
+    if child < size then
+      local other = heap[child + 1]
+      if other.due < below.due or (other.due == below.due and other.order < below.order) then
+        child, below = child + 1, other
+      end
+    end
+    local belowDue = below.due
+    if due < belowDue or (due == belowDue and order < below.order) then break end
+    heap[slot] = below
+    below.slot = slot
     slot = child
   end
-  place(t, slot)
+  heap[slot] = t
+  t.slot = slot
 end
 
 local function takeOut(slot)
@@ -54,7 +63,8 @@ local function takeOut(slot)
   size = size - 1
   t.slot = nil
   if slot <= size then
-    place(last, slot)
+    heap[slot] = last
+    last.slot = slot
     siftDown(slot)
     siftUp(last.slot)
   end
@@ -76,7 +86,7 @@ local function schedule(t, due)
     siftUp(t.slot)
   else
     size = size + 1
-    place(t, size)
+    heap[size] = t
     siftUp(size)
   end
 end
