@@ -76,7 +76,7 @@ int ErrorReport::addTraceback(lua_State* thread) {
 
 bool ErrorReport::call(lua_State* thread, int nargs, int nresults) {
   const int base = lua_gettop(thread) - nargs;
-  lua_pushcfunction(thread, addTraceback);
+  lua_rawgeti(thread, LUA_REGISTRYINDEX, handler_);
   lua_insert(thread, base);
   const int status = lua_pcall(thread, nargs, nresults, base);
   lua_remove(thread, base);
@@ -87,6 +87,8 @@ bool ErrorReport::call(lua_State* thread, int nargs, int nresults) {
 }
 
 void ErrorReport::install(lua_State* thread, int worldIndex) {
+  lua_pushcfunction(thread, addTraceback);
+  handler_ = luaL_ref(thread, LUA_REGISTRYINDEX);
   const struct {
     const char* name;
     lua_CFunction function;

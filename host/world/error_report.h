@@ -25,9 +25,12 @@ class ErrorReport {
   // Errors reported so far.
   std::size_t count() const { return count_; }
 
+ private:
   // Message handler for lua_pcall: the message, then the traceback.
   static int addTraceback(lua_State* thread);
 
- private:
   std::size_t count_ = 0;
+  // The registry's reference to addTraceback as a Lua function, made once:
+  // pushing a C function makes a new closure each time.
+  int handler_ = LUA_NOREF;
 };
