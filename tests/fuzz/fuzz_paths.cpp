@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <sanitizer/common_interface_defs.h>
 #include <lua.hpp>
 
 #include "file_library.h"
@@ -24,8 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Said through the sanitizers' report, which the run's -close_fd_mask=2
+// keeps: the library's lines about refused names would flood standard error.
 [[noreturn]] void broken(const char* what, const std::string& detail) {
-  std::fprintf(stderr, "invariant broken: %s: %s\n", what, detail.c_str());
+  const std::string text = std::string("invariant broken: ") + what + ": " + detail;
+  __sanitizer_report_error_summary(text.c_str());
   std::abort();
 }
 
