@@ -11,7 +11,7 @@ local world = ...
 
 local CurTime = CurTime
 local heap, size = {}, 0
-local live = 0     -- timers scheduled: in the heap, or taken out to run this frame
+local live = 0     -- timers scheduled, each in the heap
 local created = 0  -- orders timers of the same due time by when they were scheduled
 local named = {}   -- identifier -> timer
 
@@ -76,7 +76,6 @@ local function schedule(t, due)
     t.scheduled = true
     live = live + 1
   end
-  t.taken = false
   t.due = due
   created = created + 1
   t.order = created
@@ -96,7 +95,6 @@ local function unschedule(t)
     t.scheduled = false
     live = live - 1
   end
-  t.taken = false
   if t.slot then takeOut(t.slot) end
 end
 
@@ -116,7 +114,7 @@ end
 local function newTimer(identifier, delay, repetitions, func)
   local t = {
     identifier = identifier, delay = delay, repetitions = repetitions, left = repetitions,
-    func = func, scheduled = false, taken = false, slot = nil, due = 0, order = 0, paused = nil,
+    func = func, scheduled = false, slot = nil, due = 0, order = 0, paused = nil,
   }
   schedule(t, CurTime() + delay)
   return t
@@ -242,37 +240,27 @@ function timer.RepsLeft(identifier)
 end
 
 local protectedCall = world.protectedCall
-local due = {}
 
 function world.runTimers()
   local now = CurTime()
-  -- Those due before any runs: a timer made or rescheduled by one of them
-  -- waits for the next frame, even with no delay.
-  local count = 0
-  while size > 0 and heap[1].due <= now do
-    local t = takeOut(1)
-    t.taken = true
-    count = count + 1
-    due[count] = t
-  end
-  for i = 1, count do
-    local t = due[i]
-    due[i] = nil
-    -- One that ran before it this frame may have removed, paused or
-    -- rescheduled it.
-    if t.taken then
-      t.taken = false
-      local last = t.left == 1
-      if t.left > 0 then t.left = t.left - 1 end
-      if last then
-        unschedule(t)
-        if t.identifier ~= nil and named[t.identifier] == t then named[t.identifier] = nil end
-      else
-        local nextDue = t.due + t.delay
-        schedule(t, nextDue > now and nextDue or now + t.delay)
-      end
-      protectedCall(t.func)
+  -- A timer scheduled while this frame's timers run (made, rescheduled,
+  -- started, unpaused) waits for the next frame, even with no delay: its
+  -- order is above this mark. In the heap's order it comes after every
+  -- timer due now that is older, so the first one met ends the frame's runs.
+  local mark = created
+  while size > 0 do
+    local t = heap[1]
+    if t.due > now or t.order > mark then break end
+    local last = t.left == 1
+    if t.left > 0 then t.left = t.left - 1 end
+    if last then
+      unschedule(t)
+      if t.identifier ~= nil and named[t.identifier] == t then named[t.identifier] = nil end
+    else
+      local nextDue = t.due + t.delay
+      schedule(t, nextDue > now and nextDue or now + t.delay)
     end
+    protectedCall(t.func)
   end
 end
 
