@@ -3,7 +3,7 @@
 --
 -- world.argumentError(number, name, expected, value) raises the engine's
 -- argument error, "bad argument #N to 'NAME' (EXPECTED expected, got TYPE)",
--- where the function that calls it was called.
+-- at the place outside the world's own libraries that called into them.
 local world = ...
 
 local type = type
@@ -36,7 +36,19 @@ function tobool(v)
   return not falseValues[v]
 end
 
+-- The first caller that is not one of the world's chunks: the script's line.
+local function callerLevel()
+  local level = 3
+  while true do
+    local info = debug.getinfo(level, "S")
+    if info == nil or info.source:sub(1, 7) ~= "@world/" then
+      return level - 1
+    end
+    level = level + 1
+  end
+end
+
 function world.argumentError(number, name, expected, value)
   error(string.format("bad argument #%d to '%s' (%s expected, got %s)", number, name, expected,
-    type(value)), 3)
+    type(value)), callerLevel())
 end

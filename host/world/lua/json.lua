@@ -346,4 +346,5 @@ function util.JSONToTable(text, _, ignoreConversions)
   if ok then
     return t
   end
+  return nil
 end
