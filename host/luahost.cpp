@@ -85,8 +85,19 @@ struct Options {
 // Parses argv into options; returns -1 to go on, or the status to exit with.
 int parseOptions(int argc, char** argv, Options& options) {
   int index = 1;
-  for (; index < argc && argv[index][0] == '-'; ++index) {
+  bool realmGiven = false;
+  bool binGiven = false;
+  for (; index < argc && (argv[index][0] == '-' || argv[index][0] == '+'); ++index) {
     const char* option = argv[index];
+    if (option[0] == '+') {
+      // +name value, as a dedicated server's command line has them.
+      if (option[1] == '\0' || index + 1 >= argc) {
+        std::fprintf(stderr, "luahost: %s needs a name and a value\n%s", option, kUsage);
+        return 2;
+      }
+      options.world.commandLine.emplace_back(option + 1, argv[++index]);
+      continue;
+    }
     if (std::strcmp(option, "--help") == 0) {
       std::fputs(kUsage, stdout);
       std::fputs(kHelp, stdout);
@@ -112,7 +123,8 @@ int parseOptions(int argc, char** argv, Options& options) {
     // -e and -l take their value attached (-eCHUNK) or as the next argument.
     const bool action = (option[1] == 'e' || option[1] == 'l');
     const bool takesValue =
-        action || std::strcmp(option, "--bin") == 0 || std::strcmp(option, "--realm") == 0;
+        action || std::strcmp(option, "--bin") == 0 || std::strcmp(option, "--realm") == 0 ||
+        std::strcmp(option, "--timeout") == 0 || std::strcmp(option, "--game") == 0;
     const bool attached = action && option[2] != '\0';
     if (takesValue && !attached && index + 1 >= argc) {
       std::fprintf(stderr, "luahost: %s needs a value\n%s", option, kUsage);
@@ -125,6 +137,7 @@ int parseOptions(int argc, char** argv, Options& options) {
     }
     if (std::strcmp(option, "--bin") == 0) {
       options.search.binDir = argv[++index];
+      binGiven = true;
       if (options.search.binDir.empty()) {
         std::fprintf(stderr, "luahost: --bin needs a folder, not an empty name\n%s", kUsage);
         return 2;
@@ -139,12 +152,40 @@ int parseOptions(int argc, char** argv, Options& options) {
       }
       options.search.realm = std::strcmp(realm, "server") == 0 ? "gmsv" : "gmcl";
       options.world.server = options.search.realm == "gmsv";
+      realmGiven = true;
+      continue;
+    }
+    if (std::strcmp(option, "--game") == 0) {
+      options.world.game = true;
+      options.world.gameDir = argv[++index];
+      continue;
+    }
+    if (std::strcmp(option, "--timeout") == 0) {
+      const char* text = argv[++index];
+      char* end = nullptr;
+      options.world.timeout = std::strtod(text, &end);
+      if (end == text || *end != '\0' || !(options.world.timeout > 0) ||
+          options.world.timeout > 1e9) {
+        std::fprintf(stderr, "luahost: --timeout needs a number of seconds above 0, not '%s'\n%s",
+                     text, kUsage);
+        return 2;
+      }
       continue;
     }
     std::fprintf(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
     return 2;
   }
   if (index < argc) options.script = index;
+  // A game folder starts as a dedicated server does, with its own modules.
+  if (options.world.game) {
+    if (!realmGiven) {
+      options.search.realm = "gmsv";
+      options.world.server = true;
+    }
+    if (!binGiven) {
+      options.search.binDir = utf8FromPath(pathFromUtf8(options.world.gameDir) / "lua" / "bin");
+    }
+  }
   return -1;
 }
 
@@ -483,6 +524,7 @@ int runSession(lua_State* thread) {
   session->status = 1;
   setArgTable(thread, session->argc, session->argv, options.script);
   session->world->open(thread);
+  session->world->startUp(thread);
   if (options.version) printVersion();
   for (const Options::Action& action : options.actions) {
     if (runAction(thread, action) != 0) return 0;
@@ -494,7 +536,7 @@ int runSession(lua_State* thread) {
   }
   if (options.prompt) {
     runPrompt(thread);
-  } else if (options.script == 0 && !options.chunks && !options.version) {
+  } else if (options.script == 0 && !options.chunks && !options.version && !options.world.game) {
     if (inputIsTerminal()) {
       printVersion();
       runPrompt(thread);
@@ -502,6 +544,7 @@ int runSession(lua_State* thread) {
       return 0;
     }
   }
+  session->world->runFrames(thread);
   session->status = 0;
   return 0;
 }

@@ -15,6 +15,8 @@
 //                       engine.CloseServer)
 //   world.colourOutput  whether MsgC writes colours (terminal.h)
 //   world.typedValueMaker(name) see typed_values.h
+//   world.game          true when a game folder (--game) is run
+// and those of lua_files.h.
 #pragma once
 
 #include <string>
@@ -23,32 +25,60 @@
 
 #include <lua.hpp>
 
+#include "clock.h"
 #include "error_report.h"
+#include "game_folder.h"
 
 struct WorldOptions {
   bool server = false;  // the realm: SERVER, or CLIENT
   // The +name value pairs of the command line, in their order.
   std::vector<std::pair<std::string, std::string>> commandLine;
+  // Seconds a run may take, from the start; 0 for no limit.
+  double timeout = 0;
+  // --game: the game folder, started as a dedicated server, frames run
+  // until it is closed. Without one the working folder serves the file
+  // library and include, and frames run while a timer is pending.
+  bool game = false;
+  std::string gameDir;  // UTF-8
 };
 
 class World {
  public:
-  explicit World(WorldOptions options) : options_(std::move(options)) {}
+  // Exit status of a run that took longer than its timeout.
+  static constexpr int kTimedOut = 3;
+
+  // With a timeout, also starts the watch on code that never returns to the
+  // frame loop: a second past the timeout, it ends the process. Throws
+  // std::invalid_argument when the game folder is not one.
+  explicit World(WorldOptions options);
 
   // Opens the world in thread, the state's main thread: the world table,
   // the functions made here, then the Lua libraries. In protected mode; an
   // error in a library is raised.
   void open(lua_State* thread);
 
-  // The run's exit status as far as the world can tell: 1 when an error was
-  // reported and the run went on, else 0.
-  int status() const { return errors_.count() > 0 ? 1 : 0; }
+  // The start-up: a game folder's autorun files, gamemode, Initialize and
+  // InitPostEntity; then the commands of the command line. In protected mode.
+  void startUp(lua_State* thread);
+
+  // Runs frames in real time, for as long as a timer is pending, until the
+  // server is closed or the timeout comes; then the ShutDown hook. In
+  // protected mode.
+  void runFrames(lua_State* thread);
+
+  // The run's exit status as far as the world can tell: kTimedOut, 1 when
+  // an error was reported and the run went on, else 0.
+  int status() const;
 
  private:
   static int closeServer(lua_State* thread);
-  void pushWorldTable(lua_State* thread);
+  void watchTimeout() const;
+  bool keepsRunning(lua_State* thread, int world);
 
   WorldOptions options_;
+  GameFolder folder_;
+  WorldClock clock_;
   ErrorReport errors_;
   bool closing_ = false;
+  bool timedOut_ = false;
 };

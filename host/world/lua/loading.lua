@@ -1,0 +1,129 @@
+-- Loading code: include, AddCSLuaFile, CompileString, RunString, and
+-- require of includes/modules/NAME.lua along the LUA search path.
+--
+-- Entries made here in the world table:
+--   world.runLuaFile(name)  runs a clean name along LUA in protected mode,
+--                           an error reported (the start-up's autorun files)
+--   world.clientFiles       the files AddCSLuaFile marked, by name
+local world = ...
+
+local cleanName, loadLuaFile, luaPrefixes = world.cleanName, world.loadLuaFile, world.luaPrefixes
+local protectedCall = world.protectedCall
+local report = ErrorNoHalt
+local getinfo, loadfile, loadstring, open = debug.getinfo, loadfile, loadstring, io.open
+
+-- The caller's file: its name along LUA ("autorun/x.lua") when it is one of
+-- the game folder's Lua files, else its name on disk; nil for code of no file.
+local function callerFile(level)
+  local info = getinfo(level + 1, "S")
+  local source = info and info.source or ""
+  if source:sub(1, 1) ~= "@" then return nil end
+  source = source:sub(2)
+  for _, prefix in ipairs(luaPrefixes) do
+    if source:sub(1, #prefix) == prefix then return source:sub(#prefix + 1), true end
+  end
+  return source, false
+end
+
+local function folderOf(name)
+  return name:match("^(.*[/\\])") or ""
+end
+
+local function exists(path)
+  local handle = open(path, "rb")
+  if handle then handle:close() end
+  return handle ~= nil
+end
+
+-- The compiled file an include from the caller at level means: next to the
+-- caller, then from the root of the search path. Returns the function, or
+-- nil and the error (nil and nil: not found).
+local function findInclude(name, level)
+  local clean, why = cleanName(name)
+  if not clean then return nil, ("'%s' refused: %s"):format(name, why) end
+  local caller, inGame = callerFile(level + 1)
+  if caller ~= nil and folderOf(caller) ~= "" then
+    if inGame then
+      local func, err = loadLuaFile(folderOf(caller) .. clean)
+      if func or err then return func, err end
+    elseif exists(folderOf(caller) .. clean) then
+      -- A script run from outside the game folder includes its neighbours.
+      return loadfile(folderOf(caller) .. clean)
+    end
+  end
+  return loadLuaFile(clean)
+end
+
+function include(name)
+  if type(name) ~= "string" then
+    error(("bad argument #1 to 'include' (string expected, got %s)"):format(type(name)), 2)
+  end
+  local func, err = findInclude(name, 2)
+  if func == nil then
+    local caller = callerFile(2)
+    report(("Couldn't include file '%s' (%s)%s\n"):format(name, err or "File not found",
+      caller and (" (@" .. caller .. ")") or ""))
+    return
+  end
+  return func()
+end
+
+world.clientFiles = {}
+
+if world.server then
+  -- There are no clients: the files are only noted, and checked to be there.
+  function AddCSLuaFile(name)
+    if name == nil then
+      local caller = callerFile(2)
+      if caller then world.clientFiles[caller] = true end
+      return
+    end
+    local func, err = findInclude(name, 2)
+    if func == nil and err == nil then
+      report(("Couldn't AddCSLuaFile file '%s' (File not found)\n"):format(name))
+      return
+    end
+    world.clientFiles[cleanName(name) or name] = true
+  end
+else
+  function AddCSLuaFile() end
+end
+
+function CompileString(code, identifier, handleError)
+  local func, err = loadstring(code, "@" .. tostring(identifier or "CompileString"))
+  if func then return func end
+  if handleError == false then return err end
+  report(err .. "\n")
+  return nil
+end
+
+-- Runs code; an error is reported, or with handleError false returned.
+function RunString(code, identifier, handleError)
+  local func = CompileString(code, identifier or "RunString", handleError)
+  if type(func) ~= "function" then return func end
+  if handleError == false then
+    local ok, err = pcall(func)
+    if not ok then return tostring(err) end
+    return
+  end
+  protectedCall(func)
+end
+
+function world.runLuaFile(name)
+  local func, err = loadLuaFile(name)
+  if func == nil then
+    report(("Couldn't include file '%s' (%s)\n"):format(name, err or "File not found"))
+    return
+  end
+  protectedCall(func)
+end
+
+-- require finds includes/modules/NAME.lua along LUA before the module
+-- libraries of the bin folder.
+table.insert(package.loaders, 2, function(name)
+  local clean = cleanName("includes/modules/" .. name .. ".lua")
+  if not clean then return nil end
+  local func, err = loadLuaFile(clean)
+  if err then error(("error loading module '%s':\n\t%s"):format(name, err), 0) end
+  return func or ("\n\tno file 'includes/modules/%s.lua' along LUA"):format(name)
+end)
