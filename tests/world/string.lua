@@ -88,7 +88,8 @@ cases.run("string", {
     raises("bad argument #2 to 'string.Right' (number expected, got string)")},
   {"an argument error names the script's line, not the library's", function()
     local ok, message = pcall(function() local _ = string.Replace(nil, "a", "b") end)
-    return not ok and message:find("^string%.lua:%d+: bad argument #1") ~= nil, message
+    return not ok and message:find("string%.lua:%d+: bad argument #1") ~= nil and
+      message:sub(1, 6) ~= "world/", message
   end, cases.holds},
 })
 
