@@ -352,11 +352,10 @@ int fileOpen(lua_State* thread) {
       std::error_code error;
       if (file && fs::is_regular_file(*file, error)) open->file = openPath(*file, binary.c_str());
     } else if (std::string_view(path) == "DATA" || std::string_view(path) == "data") {
+      // Files are written only in DATA: elsewhere there is no file to give.
       if (const std::optional<fs::path> file = dataFile(thread, "Open", name)) {
         open->file = openPath(*file, binary.c_str());
       }
-    } else {
-      sayRefused("Open", name, "files are written only in DATA");
     }
   } catch (const std::exception& error) {
     failure.set("Open", error);

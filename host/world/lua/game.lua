@@ -47,8 +47,6 @@ local function loadGamemode()
   GAMEMODE = GM
 end
 
--- Commands of the command line, once start-up is done; settings were set
--- as they came.
 local function runCommandLine()
   for _, pair in ipairs(world.commandLine) do
     if world.isCommand(pair[1]) then protectedCall(world.runCommand, pair[1], pair[2]) end
@@ -56,6 +54,9 @@ local function runCommandLine()
 end
 
 function world.startUp(game)
+  -- As a dedicated server's command line does: settings before any Lua
+  -- runs (also those Lua makes later), commands once start-up is done.
+  for _, pair in ipairs(world.commandLine) do world.setFromCommandLine(pair[1], pair[2]) end
   if game then
     runAutorun("autorun")
     runAutorun(world.server and "autorun/server" or "autorun/client")
