@@ -32,8 +32,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: luahost [--bin DIR] [--realm client|server] [-e CHUNK] [-l NAME] [-i] [-v] [--]\n"
-    "               [SCRIPT | -] [ARG...]\n";
+    "usage: luahost [--bin DIR] [--realm client|server] [--game DIR] [--timeout SECONDS]\n"
+    "               [+NAME VALUE] [-e CHUNK] [-l NAME] [-i] [-v] [--] [SCRIPT | -] [ARG...]\n";
 
 constexpr char kHelp[] =
     "Runs Lua with the standard libraries open and require able to load module\n"
@@ -49,6 +49,12 @@ constexpr char kHelp[] =
     "  -               SCRIPT is standard input\n"
     "  --bin DIR       folder of module libraries (default: lua/bin beside luahost)\n"
     "  --realm REALM   client (default) or server: which modules require loads\n"
+    "  --game DIR      run the game folder DIR as a dedicated server: the server\n"
+    "                  realm, modules from DIR/lua/bin, its autorun files and\n"
+    "                  gamemode (+gamemode NAME, default sandbox), frames until closed\n"
+    "  --timeout SECONDS  end a run still going after SECONDS (exit status 3)\n"
+    "  +NAME VALUE     set the setting NAME (also one made later), or run the\n"
+    "                  command NAME with VALUE once start-up is done\n"
     "  --version       print the version and exit\n"
     "  --help          print this text and exit\n"
     "  --              end of the options: what follows is SCRIPT and its arguments\n"
@@ -58,9 +64,16 @@ constexpr char kHelp[] =
     "end of input (Ctrl-D; Ctrl-Z Enter on Windows) or os.exit() leaves. The JIT\n"
     "compiler is off at the prompt, so that Ctrl-C can stop any loop.\n"
     "\n"
+    "After everything else, frames run in real time (66 a second: the Tick hook on\n"
+    "the server, Think, the timers due) for as long as a timer is pending, or with\n"
+    "--game until engine.CloseServer() or the quit command; then the ShutDown hook.\n"
+    "An error in a hook, a timer, a command or an autorun file is reported with its\n"
+    "traceback and the run goes on.\n"
+    "\n"
     "Exit status: 0 when everything ran, 1 on a Lua error (a module's gmod13_close\n"
-    "raising one included) or output that could not be written, 2 on a usage\n"
-    "error; os.exit(N) gives N.\n";
+    "raising one included), an error reported while the run went on (ErrorNoHalt\n"
+    "included) or output that could not be written, 2 on a usage error, 3 when\n"
+    "--timeout ended the run; os.exit(N) gives N, at once.\n";
 
 namespace fs = std::filesystem;
 
