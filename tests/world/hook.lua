@@ -196,6 +196,9 @@ cases.run("hook", {
     raises("bad argument #2 to 'hook.Add' (string or valid object expected, got number)")},
   {"an identifier that is a table without IsValid", function() hook.Add(event(), {}, print) end,
     raises("bad argument #2 to 'hook.Add' (string or valid object expected, got table)")},
+  {"an identifier that is a userdata that cannot be indexed",
+    function() hook.Add(event(), newproxy(), print) end,
+    raises("bad argument #2 to 'hook.Add' (string or valid object expected, got userdata)")},
   {"an object that is not valid already", function()
     local o = object()
     o.valid = false

@@ -21,6 +21,8 @@ cases.run("checks", {
     function() return IsValid(nil), IsValid(false), IsValid(1), IsValid("x"), IsValid({}) end,
     values(false, false, false, false, false)},
   {"IsValid of a typed value without IsValid", function() return IsValid(Vector()) end, false},
+  {"IsValid of userdata that cannot be indexed",
+    function() return IsValid(newproxy()), IsValid(newproxy(true)) end, values(false, false)},
   {"IsValid of an object whose IsValid gives something else",
     function() return IsValid({IsValid = function() return 1 end}) end, true},
 })

@@ -14,11 +14,18 @@ function isbool(v) return type(v) == "boolean" end
 function istable(v) return type(v) == "table" end
 function isfunction(v) return type(v) == "function" end
 
--- Only tables, userdata and values given a metatable can be indexed: IsValid
--- of a number or a boolean is false, not an error.
+-- Indexing a value without an __index (a number, a bare userdata) would be
+-- an error: IsValid of one is false.
+local function indexable(v)
+  if type(v) == "table" then
+    return true
+  end
+  local meta = getmetatable(v)
+  return meta ~= nil and (type(meta) ~= "table" or meta.__index ~= nil)
+end
+
 function IsValid(v)
-  local kind = type(v)
-  if kind ~= "table" and kind ~= "userdata" and (v == nil or getmetatable(v) == nil) then
+  if not indexable(v) then
     return false
   end
   local isValid = v.IsValid
