@@ -185,6 +185,14 @@ cases.run("hook", {
     hook.Run(e)
     return calls
   end, {"mine", "mine", "added"}},
+  {"an event's table with a metatable of the script's own", function()
+    local e, calls = event(), {}
+    hook.GetTable()[e] = setmetatable({}, {})
+    hook.Run(e)
+    hook.Add(e, "added", function() calls[#calls + 1] = "added" end)
+    hook.Run(e)
+    return calls
+  end, {"added"}},
   {"an error in a hook reaches the caller of the event", function()
     local e = event()
     hook.Add(e, "a", function() error("boom", 0) end)

@@ -81,6 +81,8 @@ function hook.Add(event, identifier, func)
     hooks[event] = functions
   end
   functions[identifier] = func
+  -- Listed here too, for an event's table a script gave a metatable of its own.
+  append(listOf(functions), identifier)
 end
 
 function hook.Remove(event, identifier)
