@@ -78,10 +78,36 @@ int luaLoadLuaFile(lua_State* thread) {
   return 1;
 }
 
+// Calls the function in its upvalue with its own caller's chunk name first
+// (nil for none). A C function keeps its caller's frame even when called in
+// a tail call ("return include(...)"), which a Lua function would take the
+// place of.
+int callWithCaller(lua_State* thread) {
+  lua_Debug caller;
+  if (lua_getstack(thread, 1, &caller) != 0 && lua_getinfo(thread, "S", &caller) != 0) {
+    lua_pushstring(thread, caller.source);
+  } else {
+    lua_pushnil(thread);
+  }
+  lua_insert(thread, 1);
+  lua_pushvalue(thread, lua_upvalueindex(1));
+  lua_insert(thread, 1);
+  lua_call(thread, lua_gettop(thread) - 1, LUA_MULTRET);
+  return lua_gettop(thread);
+}
+
+int luaWithCaller(lua_State* thread) {
+  luaL_checktype(thread, 1, LUA_TFUNCTION);
+  lua_settop(thread, 1);
+  lua_pushcclosure(thread, callWithCaller, 1);
+  return 1;
+}
+
 }  // namespace
 
 void installLuaFiles(lua_State* thread, int worldIndex, const GameFolder& folder) {
-  const luaL_Reg functions[] = {{"cleanName", luaCleanName}, {"loadLuaFile", luaLoadLuaFile}};
+  const luaL_Reg functions[] = {
+      {"cleanName", luaCleanName}, {"loadLuaFile", luaLoadLuaFile}, {"withCaller", luaWithCaller}};
   for (const luaL_Reg& function : functions) {
     lua_pushlightuserdata(thread, const_cast<GameFolder*>(&folder));
     lua_pushcclosure(thread, function.func, 1);

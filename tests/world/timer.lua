@@ -78,6 +78,35 @@ local cases = {
       log(tostring(CurTime() == 6 * tick), tostring(FrameTime() == engine.TickInterval()))
     end)
   end},
+  {"many timers run by due time, those due together in the order scheduled", "in order", function(log, id)
+    local expected, got, order = {}, {}, 0
+    local function add(i, ticks)
+      order = order + 1
+      expected[i] = {ticks = ticks, order = order, i = i}
+    end
+    for i = 1, 200 do
+      local ticks = (i * 7) % 13 + 1
+      timer.Create(id .. i, ticks * tick, 1, function() got[#got + 1] = i end)
+      add(i, ticks)
+    end
+    -- Out of the middle of the heap, and moved within it.
+    for i = 5, 200, 5 do timer.Remove(id .. i) expected[i] = nil end
+    for i = 3, 200, 9 do
+      if timer.Adjust(id .. i, 20 * tick) then add(i, 20) end
+    end
+    local list = {}
+    for _, e in pairs(expected) do list[#list + 1] = e end
+    table.sort(list, function(a, b)
+      if a.ticks ~= b.ticks then return a.ticks < b.ticks end
+      return a.order < b.order
+    end)
+    timer.Simple(30 * tick, function()
+      local wanted = {}
+      for k, e in ipairs(list) do wanted[k] = e.i end
+      local a, b = table.concat(wanted, ","), table.concat(got, ",")
+      log(a == b and "in order" or ("expected " .. a .. " got " .. b))
+    end)
+  end},
   {"bad arguments are errors", "delay function", function(log, id)
     local _, a = pcall(timer.Simple, "x", print)
     local _, b = pcall(timer.Create, id, 1, 1, 42)

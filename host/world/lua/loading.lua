@@ -8,16 +8,16 @@
 local world = ...
 
 local cleanName, loadLuaFile, luaPrefixes = world.cleanName, world.loadLuaFile, world.luaPrefixes
+local withCaller = world.withCaller
 local protectedCall = world.protectedCall
 local report = ErrorNoHalt
-local getinfo, loadfile, loadstring, open = debug.getinfo, loadfile, loadstring, io.open
+local loadfile, loadstring, open, unpack, getinfo = loadfile, loadstring, io.open, unpack, debug.getinfo
 
--- The caller's file: its name along LUA ("autorun/x.lua") when it is one of
--- the game folder's Lua files, else its name on disk; nil for code of no file.
-local function callerFile(level)
-  local info = getinfo(level + 1, "S")
-  local source = info and info.source or ""
-  if source:sub(1, 1) ~= "@" then return nil end
+-- The file of a caller's chunk name: its name along LUA ("autorun/x.lua")
+-- when it is one of the game folder's Lua files, else its name on disk; nil
+-- for code of no file.
+local function callerFile(source)
+  if source == nil or source:sub(1, 1) ~= "@" then return nil end
   source = source:sub(2)
   for _, prefix in ipairs(luaPrefixes) do
     if source:sub(1, #prefix) == prefix then return source:sub(#prefix + 1), true end
@@ -35,13 +35,13 @@ local function exists(path)
   return handle ~= nil
 end
 
--- The compiled file an include from the caller at level means: next to the
+-- The compiled file an include from the caller's chunk means: next to the
 -- caller, then from the root of the search path. Returns the function, or
 -- nil and the error (nil and nil: not found).
-local function findInclude(name, level)
+local function findInclude(name, source)
   local clean, why = cleanName(name)
   if not clean then return nil, ("'%s' refused: %s"):format(name, why) end
-  local caller, inGame = callerFile(level + 1)
+  local caller, inGame = callerFile(source)
   if caller ~= nil and folderOf(caller) ~= "" then
     if inGame then
       local func, err = loadLuaFile(folderOf(caller) .. clean)
@@ -54,37 +54,67 @@ local function findInclude(name, level)
   return loadLuaFile(clean)
 end
 
-function include(name)
-  if type(name) ~= "string" then
-    error(("bad argument #1 to 'include' (string expected, got %s)"):format(type(name)), 2)
+-- The chunk names of the files include and the start-up are running, the
+-- innermost last. A file whose main chunk ends in "return include(...)"
+-- calls include in a tail call, which takes the file's own frame: include
+-- then sees its caller as one of the world's own chunks, or none, and the
+-- file it came from is the innermost running one. An error leaves entries
+-- behind; the start-up's next file begins afresh.
+local running = {}
+
+local function callerSource(source)
+  if source == nil or source:sub(1, 7) == "@world/" or source == "=[C]" then
+    return running[#running]
   end
-  local func, err = findInclude(name, 2)
+  return source
+end
+
+local function pack(...)
+  return {n = select("#", ...), ...}
+end
+
+local function runFile(func)
+  local depth = #running
+  local name = getinfo(func, "S").source
+  running[depth + 1] = name
+  local results = pack(func())
+  running[depth + 1] = nil
+  return unpack(results, 1, results.n)
+end
+
+include = withCaller(function(source, name)
+  if type(name) ~= "string" then
+    error(("bad argument #1 to 'include' (string expected, got %s)"):format(type(name)), 3)
+  end
+  source = callerSource(source)
+  local func, err = findInclude(name, source)
   if func == nil then
-    local caller = callerFile(2)
+    local caller = callerFile(source)
     report(("Couldn't include file '%s' (%s)%s\n"):format(name, err or "File not found",
       caller and (" (@" .. caller .. ")") or ""))
     return
   end
-  return func()
-end
+  return runFile(func)
+end)
 
 world.clientFiles = {}
 
 if world.server then
   -- There are no clients: the files are only noted, and checked to be there.
-  function AddCSLuaFile(name)
+  AddCSLuaFile = withCaller(function(source, name)
+    source = callerSource(source)
     if name == nil then
-      local caller = callerFile(2)
+      local caller = callerFile(source)
       if caller then world.clientFiles[caller] = true end
       return
     end
-    local func, err = findInclude(name, 2)
+    local func, err = findInclude(name, source)
     if func == nil and err == nil then
       report(("Couldn't AddCSLuaFile file '%s' (File not found)\n"):format(name))
       return
     end
     world.clientFiles[cleanName(name) or name] = true
-  end
+  end)
 else
   function AddCSLuaFile() end
 end
@@ -115,7 +145,8 @@ function world.runLuaFile(name)
     report(("Couldn't include file '%s' (%s)\n"):format(name, err or "File not found"))
     return
   end
-  protectedCall(func)
+  for i = #running, 1, -1 do running[i] = nil end
+  protectedCall(runFile, func)
 end
 
 -- require finds includes/modules/NAME.lua along LUA before the module

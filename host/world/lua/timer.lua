@@ -1,9 +1,8 @@
 -- timer: functions run on the first frame at or after their time, in game
--- time (CurTime). The timers that are scheduled wait in a binary heap by
--- due time, so that a frame looks only at those due, never at those
--- waiting. An entry of the heap is {due, order, timer, generation}: a timer
--- rescheduled, paused, stopped or removed bumps its generation, and entries
--- of an older one are dropped when they come up.
+-- time (CurTime). Scheduled timers wait in a binary heap by due time (then
+-- by when they were scheduled), each knowing its slot, so that a frame
+-- looks only at those due, never at those waiting, and a timer moves or
+-- leaves the heap in place when it is adjusted, paused or removed.
 --
 -- Entries made here in the world table:
 --   world.runTimers()     runs the timers due now (the frame loop, once a frame)
@@ -11,77 +10,84 @@
 local world = ...
 
 local CurTime = CurTime
-local heap, heapSize = {}, 0
-local live = 0        -- timers scheduled, each with one current entry in the heap
-local created = 0     -- orders entries of the same due time by when they were made
-local named = {}      -- identifier -> timer
+local heap, size = {}, 0
+local live = 0     -- timers scheduled: in the heap, or taken out to run this frame
+local created = 0  -- orders timers of the same due time by when they were scheduled
+local named = {}   -- identifier -> timer
 
-local function before(a, b)
-  if a[1] ~= b[1] then return a[1] < b[1] end
-  return a[2] < b[2]
+local function earlier(a, b)
+  return a.due < b.due or (a.due == b.due and a.order < b.order)
 end
 
-local function push(entry)
-  heapSize = heapSize + 1
-  local i = heapSize
-  while i > 1 do
-    local parent = (i - i % 2) / 2
-    if not before(entry, heap[parent]) then break end
-    heap[i] = heap[parent]
-    i = parent
+local function place(t, slot)
+  heap[slot] = t
+  t.slot = slot
+end
+
+local function siftUp(slot)
+  local t = heap[slot]
+  while slot > 1 do
+    local parent = (slot - slot % 2) / 2
+    if not earlier(t, heap[parent]) then break end
+    place(heap[parent], slot)
+    slot = parent
   end
-  heap[i] = entry
+  place(t, slot)
 end
 
-local function pop()
-  local top, last = heap[1], heap[heapSize]
-  heap[heapSize] = nil
-  heapSize = heapSize - 1
-  local i = 1
+local function siftDown(slot)
+  local t = heap[slot]
   while true do
-    local child = 2 * i
-    if child > heapSize then break end
-    if child < heapSize and before(heap[child + 1], heap[child]) then child = child + 1 end
-    if not before(heap[child], last) then break end
-    heap[i] = heap[child]
-    i = child
+    local child = 2 * slot
+    if child > size then break end
+    if child < size and earlier(heap[child + 1], heap[child]) then child = child + 1 end
+    if not earlier(heap[child], t) then break end
+    place(heap[child], slot)
+    slot = child
   end
-  if heapSize > 0 then heap[i] = last end
-  return top
+  place(t, slot)
 end
 
--- Old entries pile up when timers are replaced faster than they come due:
--- past twice the live ones, the heap is made anew from the live timers.
-local function compact()
-  local entries = {}
-  for i = 1, heapSize do
-    local entry = heap[i]
-    if entry[3].generation == entry[4] and entry[3].scheduled then
-      entries[#entries + 1] = entry
-    end
+local function takeOut(slot)
+  local t, last = heap[slot], heap[size]
+  heap[size] = nil
+  size = size - 1
+  t.slot = nil
+  if slot <= size then
+    place(last, slot)
+    siftDown(slot)
+    siftUp(last.slot)
   end
-  heap, heapSize = {}, 0
-  for _, entry in ipairs(entries) do push(entry) end
+  return t
 end
 
 local function schedule(t, due)
-  t.generation = t.generation + 1
   if not t.scheduled then
     t.scheduled = true
     live = live + 1
   end
+  t.taken = false
   t.due = due
   created = created + 1
-  push({due, created, t, t.generation})
-  if heapSize > 2 * live + 64 then compact() end
+  t.order = created
+  if t.slot then
+    local slot = t.slot
+    siftDown(slot)
+    siftUp(t.slot)
+  else
+    size = size + 1
+    place(t, size)
+    siftUp(size)
+  end
 end
 
 local function unschedule(t)
-  t.generation = t.generation + 1
   if t.scheduled then
     t.scheduled = false
     live = live - 1
   end
+  t.taken = false
+  if t.slot then takeOut(t.slot) end
 end
 
 local function checkDelay(delay, position, name)
@@ -100,7 +106,7 @@ end
 local function newTimer(identifier, delay, repetitions, func)
   local t = {
     identifier = identifier, delay = delay, repetitions = repetitions, left = repetitions,
-    func = func, generation = 0, scheduled = false, paused = nil,
+    func = func, scheduled = false, taken = false, slot = nil, due = 0, order = 0, paused = nil,
   }
   schedule(t, CurTime() + delay)
   return t
@@ -233,28 +239,27 @@ function world.runTimers()
   -- Those due before any runs: a timer made or rescheduled by one of them
   -- waits for the next frame, even with no delay.
   local count = 0
-  while heapSize > 0 and heap[1][1] <= now do
-    local entry = pop()
-    if entry[3].generation == entry[4] and entry[3].scheduled then
-      count = count + 1
-      due[count] = entry
-    end
+  while size > 0 and heap[1].due <= now do
+    local t = takeOut(1)
+    t.taken = true
+    count = count + 1
+    due[count] = t
   end
   for i = 1, count do
-    local entry = due[i]
+    local t = due[i]
     due[i] = nil
-    local t = entry[3]
     -- One that ran before it this frame may have removed, paused or
     -- rescheduled it.
-    if t.generation == entry[4] and t.scheduled then
+    if t.taken then
+      t.taken = false
       local last = t.left == 1
       if t.left > 0 then t.left = t.left - 1 end
-      if last then unschedule(t) else
-        local nextDue = entry[1] + t.delay
+      if last then
+        unschedule(t)
+        if t.identifier ~= nil and named[t.identifier] == t then named[t.identifier] = nil end
+      else
+        local nextDue = t.due + t.delay
         schedule(t, nextDue > now and nextDue or now + t.delay)
-      end
-      if last and t.identifier ~= nil and named[t.identifier] == t then
-        named[t.identifier] = nil
       end
       protectedCall(t.func)
     end
