@@ -28,6 +28,8 @@ cases.run("json", {
     '{"a":1.0}'},
   {"functions are null in an array, the rest keep their place",
     function() return toJSON({1, print, 3}) end, "[1.0,null,3.0]"},
+  {"a key that is infinite", function() return toJSON({[math.huge] = 1, [-math.huge] = 2}) end,
+    '{"-inf":2.0,"inf":1.0}'},
   {"keys that are booleans", function() return toJSON({[true] = 1, [false] = 0}) end,
     '{"false":0.0,"true":1.0}'},
   {"pretty output is indented with tabs", function() return toJSON({a = {1, 2}, b = {}}, true) end,
