@@ -3,7 +3,7 @@
 --
 -- world.argumentError(number, name, expected, value) raises the engine's
 -- argument error, "bad argument #N to 'NAME' (EXPECTED expected, got TYPE)",
--- where the function that calls it was called.
+-- at the place outside the world's own libraries that called into them.
 local world = ...
 
 local type = type
@@ -14,11 +14,18 @@ function isbool(v) return type(v) == "boolean" end
 function istable(v) return type(v) == "table" end
 function isfunction(v) return type(v) == "function" end
 
--- Only tables, userdata and values given a metatable can be indexed: IsValid
--- of a number or a boolean is false, not an error.
+-- Indexing a value without an __index (a number, a bare userdata) would be
+-- an error: IsValid of one is false.
+local function indexable(v)
+  if type(v) == "table" then
+    return true
+  end
+  local meta = getmetatable(v)
+  return meta ~= nil and (type(meta) ~= "table" or meta.__index ~= nil)
+end
+
 function IsValid(v)
-  local kind = type(v)
-  if kind ~= "table" and kind ~= "userdata" and (v == nil or getmetatable(v) == nil) then
+  if not indexable(v) then
     return false
   end
   local isValid = v.IsValid
@@ -36,7 +43,19 @@ function tobool(v)
   return not falseValues[v]
 end
 
+-- The first caller that is not one of the world's chunks: the script's line.
+local function callerLevel()
+  local level = 3
+  while true do
+    local info = debug.getinfo(level, "S")
+    if info == nil or info.source:sub(1, 7) ~= "@world/" then
+      return level - 1
+    end
+    level = level + 1
+  end
+end
+
 function world.argumentError(number, name, expected, value)
   error(string.format("bad argument #%d to '%s' (%s expected, got %s)", number, name, expected,
-    type(value)), 3)
+    type(value)), callerLevel())
 end

@@ -13,7 +13,6 @@ local world = ...
 concommand = {}
 
 local commands, completions = {}, {}
-local ErrorNoHalt = ErrorNoHalt
 
 -- The engine's own commands a headless server has.
 local engineCommands = {
@@ -94,6 +93,7 @@ local function dispatch(name, arguments, argumentText)
   end
   local convar = world.findSetting(key)
   if convar == nil then
+    -- Looked up now: a script may take over the reporting of errors.
     ErrorNoHalt("Unknown command: " .. name .. "\n")
     return false
   end

@@ -238,3 +238,8 @@ end
 function meta:__tostring()
   return "ConVar [" .. recordOf(self, "tostring").name .. "]"
 end
+
+-- The server's own command line, before any script runs.
+for _, pair in ipairs(world.commandLine) do
+  world.setFromCommandLine(pair[1], pair[2])
+end

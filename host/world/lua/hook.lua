@@ -64,16 +64,11 @@ local function remove(functions, identifier)
   lists[functions] = list
 end
 
-local function isObject(identifier)
-  local kind = type(identifier)
-  return (kind == "table" or kind == "userdata") and isfunction(identifier.IsValid)
-end
-
 function hook.Add(event, identifier, func)
   if type(event) ~= "string" then
     world.argumentError(1, "hook.Add", "string", event)
   end
-  if type(identifier) ~= "string" and not (isObject(identifier) and IsValid(identifier)) then
+  if type(identifier) ~= "string" and not IsValid(identifier) then
     world.argumentError(2, "hook.Add", "string or valid object", identifier)
   end
   if type(func) ~= "function" then
@@ -86,6 +81,8 @@ function hook.Add(event, identifier, func)
     hooks[event] = functions
   end
   functions[identifier] = func
+  -- Listed here too, for an event's table a script gave a metatable of its own.
+  append(listOf(functions), identifier)
 end
 
 function hook.Remove(event, identifier)

@@ -13,14 +13,16 @@ local format, byte, char, sub, find, concat = string.format, string.byte, string
 local floor, abs, huge = math.floor, math.abs, math.huge
 local pairs, type, tostring, tonumber = pairs, type, tostring, tonumber
 
--- The shortest text that reads back as the same number.
+-- The shortest text that reads back as the same number (infinity as inf,
+-- which reads back as nothing).
 local function shortest(n)
-  for digits = 15, 17 do
+  for digits = 15, 16 do
     local text = format("%." .. digits .. "g", n)
     if tonumber(text) == n then
       return text
     end
   end
+  return format("%.17g", n)
 end
 
 -- Numbers are written as the game writes them, as doubles: 1 is 1.0.
@@ -346,4 +348,5 @@ function util.JSONToTable(text, _, ignoreConversions)
   if ok then
     return t
   end
+  return nil
 end

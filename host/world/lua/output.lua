@@ -20,8 +20,13 @@ function MsgN(...)
   write("\n")
 end
 
-local colourOutput = world.colourOutput
-local function setColour(colour)
+-- Colours only where the output is the terminal itself, not a file a
+-- script set with io.output.
+local function coloured()
+  return world.colourOutput and io.output() == io.stdout
+end
+
+local function setColour(colour, colourOutput)
   if colourOutput then
     write(string.format("\27[38;2;%d;%d;%dm", colour.r, colour.g, colour.b))
   end
@@ -29,17 +34,17 @@ end
 
 -- Each value after a colour is written in that colour, until the next one.
 function MsgC(...)
-  local coloured = false
+  local colourOutput, changed = coloured(), false
   for i = 1, select("#", ...) do
     local value = select(i, ...)
     if IsColor(value) then
-      setColour(value)
-      coloured = true
+      setColour(value, colourOutput)
+      changed = true
     else
       write(tostring(value))
     end
   end
-  if coloured and colourOutput then
+  if changed and colourOutput then
     write("\27[0m")
   end
 end

@@ -33,6 +33,7 @@ function table.KeyFromValue(t, value)
       return k
     end
   end
+  return nil
 end
 
 -- The key the value had, or false: from a sequence the value is removed as
