@@ -372,7 +372,9 @@ int objectRead(lua_State* thread) {
   luaL_Buffer buffer;
   luaL_buffinit(thread, &buffer);
   const bool all = lua_isnoneornil(thread, 2);
-  auto left = all ? ~std::size_t{0} : static_cast<std::size_t>(luaL_checknumber(thread, 2));
+  const lua_Integer count = all ? 0 : luaL_checkinteger(thread, 2);
+  luaL_argcheck(thread, count >= 0, 2, "a count of 0 or more expected");
+  auto left = all ? ~std::size_t{0} : static_cast<std::size_t>(count);
   std::size_t total = 0;
   while (left > 0) {
     char* room = luaL_prepbuffer(&buffer);
@@ -435,13 +437,15 @@ int objectTell(lua_State* thread) {
 
 int objectSeek(lua_State* thread) {
   std::FILE* file = checkOpen(thread);
-  std::fseek(file, static_cast<long>(luaL_checknumber(thread, 2)), SEEK_SET);
+  const lua_Integer position = luaL_checkinteger(thread, 2);
+  luaL_argcheck(thread, position >= 0, 2, "a position of 0 or more expected");
+  std::fseek(file, static_cast<long>(position), SEEK_SET);
   return 0;
 }
 
 int objectSkip(lua_State* thread) {
   std::FILE* file = checkOpen(thread);
-  std::fseek(file, static_cast<long>(luaL_checknumber(thread, 2)), SEEK_CUR);
+  std::fseek(file, static_cast<long>(luaL_checkinteger(thread, 2)), SEEK_CUR);
   lua_pushnumber(thread, static_cast<lua_Number>(std::ftell(file)));
   return 1;
 }

@@ -1,5 +1,6 @@
 #include "lua_files.h"
 
+#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -114,10 +115,17 @@ void installLuaFiles(lua_State* thread, int worldIndex, const GameFolder& folder
     lua_setfield(thread, worldIndex, function.name);
   }
   lua_newtable(thread);
-  int index = 0;
-  for (const GameFolder::Root& root : folder.roots("LUA")) {
-    lua_pushlstring(thread, root.prefix.data(), root.prefix.size());
-    lua_rawseti(thread, -2, ++index);
+  char failure[256] = "";
+  try {
+    int index = 0;
+    for (const GameFolder::Root& root : folder.roots("LUA")) {
+      lua_pushlstring(thread, root.prefix.data(), root.prefix.size());
+      lua_rawseti(thread, -2, ++index);
+    }
+  } catch (const std::exception& error) {
+    std::snprintf(failure, sizeof failure, "the LUA search path: %s", error.what());
   }
+  // Raised once no C++ object of this frame is alive.
+  if (failure[0] != '\0') luaL_error(thread, "%s", failure);
   lua_setfield(thread, worldIndex, "luaPrefixes");
 }
