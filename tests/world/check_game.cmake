@@ -12,14 +12,14 @@ file(COPY "${SOURCE}/" DESTINATION "${WORK}")
 file(COPY "${WORKER}" DESTINATION "${WORK}/lua/bin")
 execute_process(
   COMMAND ${LUAHOST} --timeout 60 --game "${PREFIX}${WORK}"
-    +gamemode fixture +project_level 7 +project_mark hello
+    +gamemode fixture +map gm_flatgrass +maxplayers 4 +project_level 7 +project_mark hello
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "standard output:\n${out}")
 set(failed "")
 if(NOT status EQUAL 0)
   string(APPEND failed "exit status ${status}, expected 0\n")
 endif()
-if(NOT out MATCHES "minitest: 9 passed, 0 failed")
+if(NOT out MATCHES "minitest: 10 passed, 0 failed")
   string(APPEND failed "not every case passed\n")
 endif()
 if(NOT err STREQUAL "")

@@ -13,6 +13,18 @@ return {
       expect(table.concat(AUTORUN_ORDER, " "), "@addons/project/lua/autorun/a_project.lua "
         .. "@lua/autorun/b_base.lua @lua/autorun/server/z_server.lua", "order")
     end},
+    {name = "the realm and the game as a headless dedicated server has them", func = function()
+      expect(SERVER, true, "SERVER")
+      expect(CLIENT, false, "CLIENT")
+      expect(MENU_DLL, false, "MENU_DLL")
+      expect(BRANCH, "unknown", "BRANCH")
+      expect(isnumber(VERSION), true, "VERSION")
+      expect(VERSIONSTR:match("^%d+%.%d+%.%d+$") ~= nil, true, "VERSIONSTR")
+      expect(game.GetMap(), "gm_flatgrass", "+map")
+      expect(game.MaxPlayers(), 4, "+maxplayers")
+      expect(game.IsDedicated(), true, "IsDedicated")
+      expect(game.SinglePlayer(), false, "SinglePlayer")
+    end},
     {name = "the gamemode, its start-up hooks and its fall-back", func = function()
       expect(GAMEMODE.FolderName, "fixture", "folder")
       expect(GAMEMODE.Name, "Fixture", "name (from shared.lua, included next to init.lua)")
