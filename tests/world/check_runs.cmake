@@ -53,6 +53,15 @@ if(NOT emulated)
     -e "concommand.Add('boom', function() error('in a command') end)"
     -e "RunConsoleCommand('boom') print('went on')")
   run("ErrorNoHalt reports an error" 1 "^$" "^\\[ERROR\\] said\n$" -e "ErrorNoHalt('said')")
+  run("ProtectedCall returns whether the call ran, ErrorNoHaltWithStack adds the traceback" 1
+    "^false\ttrue\n$" "^\\[ERROR\\] inside\nstack traceback:.*\\[ERROR\\] with stack\nstack traceback:"
+    -e "print(ProtectedCall(error, 'inside'), ProtectedCall(print ~= nil and function() end))"
+    -e "ErrorNoHaltWithStack('with stack')")
+  run("CompileString reports a compile error unless asked for its text" 1 "^nil\n$"
+    "^\\[ERROR\\] broken:1:" -e "print(CompileString('return +', 'broken'))")
+  run("include of a file that is not there is reported, the caller goes on" 1 "^went on\n$"
+    "Couldn't include file 'missing.lua' \\(File not found\\)"
+    -e "include('missing.lua') print('went on')")
   run("the script's own error ends the run before any frame" 1 "^$" "luahost: .*stopped here"
     -e "timer.Simple(0, function() print('ran') end) error('stopped here')")
   run("engine.CloseServer ends the run after the current frame, then ShutDown" 0
