@@ -62,6 +62,9 @@ if(NOT emulated)
   run("include of a file that is not there is reported, the caller goes on" 1 "^went on\n$"
     "Couldn't include file 'missing.lua' \\(File not found\\)"
     -e "include('missing.lua') print('went on')")
+  run("AddCSLuaFile of a file that is not there is reported on a server" 1 "^went on\n$"
+    "Couldn't AddCSLuaFile file 'missing.lua'" --realm server
+    -e "AddCSLuaFile('missing.lua') AddCSLuaFile() print('went on')")
   run("the script's own error ends the run before any frame" 1 "^$" "luahost: .*stopped here"
     -e "timer.Simple(0, function() print('ran') end) error('stopped here')")
   run("engine.CloseServer ends the run after the current frame, then ShutDown" 0

@@ -5,6 +5,7 @@
 --                    the timers due; an error in one is reported and the
 --                    others still run
 --   world.shutDown() the ShutDown hook, before the run ends
+--   world.runHook(event) hook.Run(event), looked up at every call
 local world = ...
 
 local protectedCall = world.protectedCall
@@ -15,6 +16,7 @@ local server = world.server
 local function runHook(event)
   hook.Run(event)
 end
+world.runHook = runHook
 
 function world.frame()
   if server then protectedCall(runHook, "Tick") end

@@ -26,12 +26,7 @@ function game.SinglePlayer() return false end
 function game.MaxPlayers() return maxPlayers end
 function engine.ActiveGamemode() return world.gamemode end
 
-local protectedCall = world.protectedCall
-
--- Looked up at every call: a script may replace hook.Run.
-local function runHook(event)
-  hook.Run(event)
-end
+local protectedCall, runHook = world.protectedCall, world.runHook
 
 -- Each folder's files in name order across the merged search path.
 local function runAutorun(folder)
@@ -53,11 +48,11 @@ local function runCommandLine()
   end
 end
 
-function world.startUp(game)
+function world.startUp(gameFolder)
   -- As a dedicated server's command line does: settings before any Lua
   -- runs (also those Lua makes later), commands once start-up is done.
   for _, pair in ipairs(world.commandLine) do world.setFromCommandLine(pair[1], pair[2]) end
-  if game then
+  if gameFolder then
     runAutorun("autorun")
     runAutorun(world.server and "autorun/server" or "autorun/client")
     loadGamemode()

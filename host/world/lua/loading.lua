@@ -4,7 +4,6 @@
 -- Entries made here in the world table:
 --   world.runLuaFile(name)  runs a clean name along LUA in protected mode,
 --                           an error reported (the start-up's autorun files)
---   world.clientFiles       the files AddCSLuaFile marked, by name
 local world = ...
 
 local cleanName, loadLuaFile, luaPrefixes = world.cleanName, world.loadLuaFile, world.luaPrefixes
@@ -97,23 +96,14 @@ include = withCaller(function(source, name)
   return runFile(func)
 end)
 
-world.clientFiles = {}
-
 if world.server then
-  -- There are no clients: the files are only noted, and checked to be there.
+  -- There are no clients to send the file to: it is only checked to be there.
   AddCSLuaFile = withCaller(function(source, name)
-    source = callerSource(source)
-    if name == nil then
-      local caller = callerFile(source)
-      if caller then world.clientFiles[caller] = true end
-      return
-    end
-    local func, err = findInclude(name, source)
+    if name == nil then return end
+    local func, err = findInclude(name, callerSource(source))
     if func == nil and err == nil then
       report(("Couldn't AddCSLuaFile file '%s' (File not found)\n"):format(name))
-      return
     end
-    world.clientFiles[cleanName(name) or name] = true
   end)
 else
   function AddCSLuaFile() end
