@@ -59,7 +59,8 @@ std::optional<fs::path> findFile(lua_State* thread, const char* name, const char
   return folderOf(thread).find(*clean, path);
 }
 
-// Where a write to name in data/ goes; nullopt, said, when it is refused.
+// Where a write (or a delete) of name in data/ goes; nullopt, said, when it
+// is refused.
 std::optional<fs::path> dataFile(lua_State* thread, const char* function, const char* name) {
   std::string why;
   const std::optional<std::string> clean = cleanName(name, why);
@@ -74,6 +75,13 @@ std::optional<fs::path> dataFile(lua_State* thread, const char* function, const 
     return std::nullopt;
   }
   return file;
+}
+
+// The game always has its data/: a folder that lacks it gets it on the
+// first write, rather than a write that fails.
+void makeDataFolder(lua_State* thread) {
+  std::error_code ignored;
+  fs::create_directory(folderOf(thread).folder() / "data", ignored);
 }
 
 bool readWhole(const fs::path& file, std::string& text) {
@@ -216,6 +224,7 @@ int fileWriteMode(lua_State* thread, const char* function, std::ios::openmode mo
   Failure failure;
   try {
     if (const std::optional<fs::path> file = dataFile(thread, function, name)) {
+      makeDataFolder(thread);
       std::ofstream out(*file, std::ios::binary | mode);
       out.write(data, static_cast<std::streamsize>(length));
       out.close();
@@ -354,6 +363,7 @@ int fileOpen(lua_State* thread) {
     } else if (std::string_view(path) == "DATA" || std::string_view(path) == "data") {
       // Files are written only in DATA: elsewhere there is no file to give.
       if (const std::optional<fs::path> file = dataFile(thread, "Open", name)) {
+        makeDataFolder(thread);
         open->file = openPath(*file, binary.c_str());
       }
     }

@@ -87,6 +87,12 @@ if(NOT emulated)
   file(WRITE "${WORK}/lua/autorun/b.lua" "hook.Add('Initialize', 'x', function() print('initialized') RunConsoleCommand('quit') end)")
   run("an autorun file's error is reported, the start-up goes on" 1 "^initialized\n$"
     "lua/autorun/a.lua:1: in autorun" --game "${WORK}")
+
+  # A game folder without data/ gets it on the first write.
+  file(REMOVE_RECURSE "${WORK}")
+  file(MAKE_DIRECTORY "${WORK}")
+  run("a folder without data/ gets it on the first write" 0 "^y\n$" "^$" --game "${WORK}"
+    -e "file.Write('x.txt', 'y') print(file.Read('x.txt')) RunConsoleCommand('quit')")
 endif()
 
 if(failed)
