@@ -49,6 +49,13 @@ if(NOT emulated)
     "in a hook.*stack traceback" --realm server
     -e "hook.Add('Tick', 'x', function() hook.Remove('Tick', 'x') error('in a hook') end)"
     -e "timer.Simple(0.05, function() print('went on') end)")
+  set(order
+    -e "seen = {} function see(what) return function() seen[#seen + 1] = what end end"
+    -e "hook.Add('Tick', 'x', see('Tick')) hook.Add('Think', 'x', see('Think'))"
+    -e "timer.Simple(0, function() see('timer')() print(table.concat(seen, ' ')) end)")
+  run("a server's frame runs Tick, then Think, then the timers" 0 "^Tick Think timer\n$" "^$"
+    --realm server ${order})
+  run("a client's frame has no Tick" 0 "^Think timer\n$" "^$" --realm client ${order})
   run("an error in a console command" 1 "went on" "in a command"
     -e "concommand.Add('boom', function() error('in a command') end)"
     -e "RunConsoleCommand('boom') print('went on')")
