@@ -30,12 +30,13 @@
 #include "luahost_settings.h"
 #include "prompt.h"
 #include "prompt_input.h"
+#include "world.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "usage: luahost [--bin DIR] [--realm client|server] [-e CHUNK] [-l NAME] [-i] [-v] [--]\n"
-    "               [SCRIPT | -] [ARG...]\n";
+    "usage: luahost [--bin DIR] [--realm client|server] [--game DIR] [--timeout SECONDS]\n"
+    "               [+NAME VALUE] [-e CHUNK] [-l NAME] [-i] [-v] [--] [SCRIPT | -] [ARG...]\n";
 
 constexpr char kHelp[] =
     "Runs Lua with the standard libraries open and require able to load module\n"
@@ -51,6 +52,12 @@ constexpr char kHelp[] =
     "  -               SCRIPT is standard input\n"
     "  --bin DIR       folder of module libraries (default: lua/bin beside luahost)\n"
     "  --realm REALM   client (default) or server: which modules require loads\n"
+    "  --game DIR      run the game folder DIR as a dedicated server: the server\n"
+    "                  realm, modules from DIR/lua/bin, its autorun files and\n"
+    "                  gamemode (+gamemode NAME, default sandbox), frames until closed\n"
+    "  --timeout SECONDS  end a run still going after SECONDS (exit status 3)\n"
+    "  +NAME VALUE     set the setting NAME (also one made later), or run the\n"
+    "                  command NAME with VALUE once start-up is done\n"
     "  --version       print the version and exit\n"
     "  --help          print this text and exit\n"
     "  --              end of the options: what follows is SCRIPT and its arguments\n"
@@ -66,9 +73,16 @@ constexpr char kHelp[] =
     "the default). C modules (luaopen_NAME) load only along absolute entries of\n"
     "package.cpath.\n"
     "\n"
+    "After everything else, frames run in real time (66 a second: the Tick hook on\n"
+    "the server, Think, the timers due) for as long as a timer is pending, or with\n"
+    "--game until engine.CloseServer() or the quit command; then the ShutDown hook.\n"
+    "An error in a hook, a timer, a command or an autorun file is reported with its\n"
+    "traceback and the run goes on.\n"
+    "\n"
     "Exit status: 0 when everything ran, 1 on a Lua error (a module's gmod13_close\n"
-    "raising one included) or output that could not be written, 2 on a usage\n"
-    "error; os.exit(N) gives N.\n";
+    "raising one included), an error reported while the run went on (ErrorNoHalt\n"
+    "included) or output that could not be written, 2 on a usage error, 3 when\n"
+    "--timeout ended the run; os.exit(N) gives N, at once.\n";
 
 namespace fs = std::filesystem;
 
@@ -81,6 +95,7 @@ struct Options {
     const char* text;
   };
   ModuleSearch search;
+  WorldOptions world;
   std::vector<Action> actions;  // in the order given
   bool prompt = false;          // -i
   bool version = false;         // -v, -i
@@ -93,8 +108,18 @@ struct Options {
 // Parses argv into options; returns -1 to go on, or the status to exit with.
 int parseOptions(int argc, char** argv, Options& options) {
   int index = 1;
-  for (; index < argc && argv[index][0] == '-'; ++index) {
+  bool binGiven = false;
+  for (; index < argc && (argv[index][0] == '-' || argv[index][0] == '+'); ++index) {
     const char* option = argv[index];
+    if (option[0] == '+') {
+      // +name value, as a dedicated server's command line has them.
+      if (option[1] == '\0' || index + 1 >= argc) {
+        std::fprintf(stderr, "luahost: %s needs a name and a value\n%s", option, kUsage);
+        return 2;
+      }
+      options.world.commandLine.emplace_back(option + 1, argv[++index]);
+      continue;
+    }
     if (std::strcmp(option, "--help") == 0) {
       std::fputs(kUsage, stdout);
       std::fputs(kHelp, stdout);
@@ -120,7 +145,8 @@ int parseOptions(int argc, char** argv, Options& options) {
     // -e and -l take their value attached (-eCHUNK) or as the next argument.
     const bool action = (option[1] == 'e' || option[1] == 'l');
     const bool takesValue =
-        action || std::strcmp(option, "--bin") == 0 || std::strcmp(option, "--realm") == 0;
+        action || std::strcmp(option, "--bin") == 0 || std::strcmp(option, "--realm") == 0 ||
+        std::strcmp(option, "--timeout") == 0 || std::strcmp(option, "--game") == 0;
     const bool attached = action && option[2] != '\0';
     if (takesValue && !attached && index + 1 >= argc) {
       std::fprintf(stderr, "luahost: %s needs a value\n%s", option, kUsage);
@@ -133,6 +159,7 @@ int parseOptions(int argc, char** argv, Options& options) {
     }
     if (std::strcmp(option, "--bin") == 0) {
       options.search.binDir = argv[++index];
+      binGiven = true;
       if (options.search.binDir.empty()) {
         std::fprintf(stderr, "luahost: --bin needs a folder, not an empty name\n%s", kUsage);
         return 2;
@@ -155,10 +182,34 @@ int parseOptions(int argc, char** argv, Options& options) {
       options.realmGiven = true;
       continue;
     }
+    if (std::strcmp(option, "--game") == 0) {
+      options.world.game = true;
+      options.world.gameDir = argv[++index];
+      continue;
+    }
+    if (std::strcmp(option, "--timeout") == 0) {
+      const char* text = argv[++index];
+      char* end = nullptr;
+      options.world.timeout = std::strtod(text, &end);
+      if (end == text || *end != '\0' || !(options.world.timeout > 0) ||
+          options.world.timeout > 1e9) {
+        std::fprintf(stderr, "luahost: --timeout needs a number of seconds above 0, not '%s'\n%s",
+                     text, kUsage);
+        return 2;
+      }
+      continue;
+    }
     std::fprintf(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
     return 2;
   }
   if (index < argc) options.script = index;
+  // A game folder starts as a dedicated server does, with its own modules.
+  if (options.world.game) {
+    if (!options.realmGiven) options.search.realm = "gmsv";
+    if (!binGiven) {
+      options.search.binDir = utf8FromPath(pathFromUtf8(options.world.gameDir) / "lua" / "bin");
+    }
+  }
   return -1;
 }
 
@@ -304,6 +355,7 @@ int runInit(lua_State* thread, const char* init) {
 
 struct Session {
   const Options* options;
+  World* world;
   int argc;
   char** argv;
   const char* init;  // LUA_INIT; null when it is not set
@@ -317,7 +369,9 @@ int runSession(lua_State* thread) {
   const Options& options = *session->options;
   session->status = 1;
   setArgTable(thread, session->argc, session->argv, options.script);
+  session->world->open(thread);
   if (runInit(thread, session->init) != 0) return 0;
+  session->world->startUp(thread);
   if (options.version) printVersion();
   for (const Options::Action& action : options.actions) {
     if (runAction(thread, action) != 0) return 0;
@@ -329,7 +383,7 @@ int runSession(lua_State* thread) {
   }
   if (options.prompt) {
     runPrompt(thread);
-  } else if (options.script == 0 && !options.chunks && !options.version) {
+  } else if (options.script == 0 && !options.chunks && !options.version && !options.world.game) {
     if (inputIsTerminal()) {
       printVersion();
       runPrompt(thread);
@@ -337,6 +391,7 @@ int runSession(lua_State* thread) {
       return 0;
     }
   }
+  session->world->runFrames(thread);
   session->status = 0;
   return 0;
 }
@@ -375,10 +430,14 @@ int run(int argc, char** argv) {
 
   try {
     const std::optional<std::string> init = environmentValue("LUA_INIT");
+    options.world.server = options.search.realm == "gmsv";
+    // Outlives the state, whose functions it serves.
+    World world(std::move(options.world));
     HostState host(std::move(options.search));
-    Session session{&options, argc, argv, init ? init->c_str() : nullptr, 1};
+    Session session{&options, &world, argc, argv, init ? init->c_str() : nullptr, 1};
     int status = lua_cpcall(host.lua(), runSession, &session);
     status = report(host.lua(), status) != 0 ? 1 : session.status;
+    if (status == 0) status = world.status();
     flushOutput();
     for (const std::string& error : host.closeModules()) {
       std::fprintf(stderr, "luahost: %s\n", error.c_str());

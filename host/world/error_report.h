@@ -1,0 +1,36 @@
+// How the world reports an error it goes on after: in a hook, a timer, a
+// console command, an autorun file, or ProtectedCall and ErrorNoHalt. The
+// message and its traceback go to standard error, and the run remembers
+// that something failed, so that its exit status says so.
+#pragma once
+
+#include <cstddef>
+
+#include <lua.hpp>
+
+class ErrorReport {
+ public:
+  // Writes the error value at index with "[ERROR] " before it, standard
+  // output flushed first so that the two stay in order, and counts it.
+  void report(lua_State* thread, int index);
+  // Calls the function below its nargs arguments in protected mode, the
+  // traceback taken where the error was raised; an error is reported and
+  // popped. Returns whether the call succeeded; its results stay on the stack.
+  bool call(lua_State* thread, int nargs, int nresults);
+
+  // ProtectedCall, ErrorNoHalt and ErrorNoHaltWithStack as globals, and
+  // protectedCall in the table at worldIndex.
+  void install(lua_State* thread, int worldIndex);
+
+  // Errors reported so far.
+  std::size_t count() const { return count_; }
+
+ private:
+  // Message handler for lua_pcall: the message, then the traceback.
+  static int addTraceback(lua_State* thread);
+
+  std::size_t count_ = 0;
+  // The registry's reference to addTraceback as a Lua function, made once:
+  // pushing a C function makes a new closure each time.
+  int handler_ = LUA_NOREF;
+};

@@ -1,0 +1,11 @@
+// The file library over a game folder's search paths: reads anywhere in the
+// folder a search path reaches, writes only in its data/ folder.
+#pragma once
+
+#include <lua.hpp>
+
+#include "game_folder.h"
+
+// The global file, its functions reading folder (which must outlive the
+// state).
+void openFileLibrary(lua_State* thread, const GameFolder& folder);

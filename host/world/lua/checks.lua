@@ -1,0 +1,61 @@
+-- The type checks scripts use everywhere: is*, IsValid, tobool. (TypeID is
+-- made on the C++ side: it reads a typed value's type byte.)
+--
+-- world.argumentError(number, name, expected, value) raises the engine's
+-- argument error, "bad argument #N to 'NAME' (EXPECTED expected, got TYPE)",
+-- at the place outside the world's own libraries that called into them.
+local world = ...
+
+local type = type
+
+function isstring(v) return type(v) == "string" end
+function isnumber(v) return type(v) == "number" end
+function isbool(v) return type(v) == "boolean" end
+function istable(v) return type(v) == "table" end
+function isfunction(v) return type(v) == "function" end
+
+-- Indexing a value without an __index (a number, a bare userdata) would be
+-- an error: IsValid of one is false.
+local function indexable(v)
+  if type(v) == "table" then
+    return true
+  end
+  local meta = getmetatable(v)
+  return meta ~= nil and (type(meta) ~= "table" or meta.__index ~= nil)
+end
+
+function IsValid(v)
+  if not indexable(v) then
+    return false
+  end
+  local isValid = v.IsValid
+  if isValid == nil then
+    return false
+  end
+  return isValid(v) and true or false
+end
+
+local falseValues = {[0] = true, ["0"] = true, ["false"] = true, [""] = true}
+function tobool(v)
+  if v == nil or v == false then
+    return false
+  end
+  return not falseValues[v]
+end
+
+-- The first caller that is not one of the world's chunks: the script's line.
+local function callerLevel()
+  local level = 3
+  while true do
+    local info = debug.getinfo(level, "S")
+    if info == nil or info.source:sub(1, 7) ~= "@world/" then
+      return level - 1
+    end
+    level = level + 1
+  end
+end
+
+function world.argumentError(number, name, expected, value)
+  error(string.format("bad argument #%d to '%s' (%s expected, got %s)", number, name, expected,
+    type(value)), callerLevel())
+end

@@ -1,0 +1,245 @@
+-- Settings: CreateConVar and the ConVar object (a typed value of the game's
+-- ConVar type), GetConVar, ConVarExists, GetConVarNumber, GetConVarString,
+-- and the FCVAR_ flags with the engine's values. Names are looked up as the
+-- engine does, without regard to case; each keeps the name it was made with.
+-- A setting holds text: its number is the number the text starts with, 0
+-- if none (as C's atof reads it), so "true" is 0.
+--
+-- world.findSetting(name)        the ConVar named so, or nil
+-- world.setFromCommandLine(name, value) sets a setting from the command line:
+--                                now if it exists, else when it is created
+-- world.isCommand(name)          (made by concommand.lua) whether a command
+--                                takes that name
+local world = ...
+
+FCVAR_NONE = 0
+FCVAR_UNREGISTERED = 1
+FCVAR_DEVELOPMENTONLY = 2
+FCVAR_GAMEDLL = 4
+FCVAR_CLIENTDLL = 8
+FCVAR_HIDDEN = 16
+FCVAR_PROTECTED = 32
+FCVAR_SPONLY = 64
+FCVAR_ARCHIVE = 128
+FCVAR_NOTIFY = 256
+FCVAR_USERINFO = 512
+FCVAR_PRINTABLEONLY = 1024
+FCVAR_UNLOGGED = 2048
+FCVAR_NEVER_AS_STRING = 4096
+FCVAR_REPLICATED = 8192
+FCVAR_CHEAT = 16384
+FCVAR_DEMO = 65536
+FCVAR_DONTRECORD = 131072
+FCVAR_LUA_CLIENT = 262144
+FCVAR_LUA_SERVER = 524288
+FCVAR_RELOAD_MATERIALS = 1048576
+FCVAR_RELOAD_TEXTURES = 2097152
+FCVAR_NOT_CONNECTED = 4194304
+FCVAR_MATERIAL_SYSTEM_THREAD = 8388608
+FCVAR_ARCHIVE_XBOX = 16777216
+FCVAR_ACCESSIBLE_FROM_THREADS = 33554432
+FCVAR_SERVER_CAN_EXECUTE = 268435456
+FCVAR_SERVER_CANNOT_QUERY = 536870912
+FCVAR_CLIENTCMD_CAN_EXECUTE = 1073741824
+
+local settings = {}       -- by the name in lower case: the ConVar
+local records = {}        -- by ConVar: {name, value, default, help, flags, min, max}
+local commandLine = {}    -- by the name in lower case: the value given on the command line
+local newConVar = world.typedValueMaker("ConVar")
+local meta = FindMetaTable("ConVar")
+meta.__index = meta
+
+local function numberOf(text)
+  local prefix = text:match("^%s*([-+]?%d*%.?%d*[eE][-+]?%d+)") or text:match("^%s*([-+]?%d*%.?%d*)")
+  return tonumber(prefix) or 0
+end
+
+local function numberText(n)
+  return string.format("%.14g", n)
+end
+
+local function recordOf(convar, method)
+  local record = records[convar]
+  if record == nil then
+    world.argumentError(1, method, "ConVar", convar)
+  end
+  return record
+end
+
+-- Text in, kept inside the bounds: a value outside is the bound.
+local function setValue(record, text)
+  local n = numberOf(text)
+  if record.min and n < record.min then
+    text = numberText(record.min)
+  elseif record.max and n > record.max then
+    text = numberText(record.max)
+  end
+  record.value = text
+end
+
+function world.findSetting(name)
+  return settings[name:lower()]
+end
+
+function world.setFromCommandLine(name, value)
+  local key = name:lower()
+  commandLine[key] = value
+  local convar = settings[key]
+  if convar then
+    setValue(records[convar], value)
+  end
+end
+
+local function flagsOf(flags)
+  if flags == nil then
+    return 0
+  elseif type(flags) == "table" then
+    local all = 0
+    for i, flag in ipairs(flags) do
+      if type(flag) ~= "number" then
+        error(string.format("bad argument #3 to 'CreateConVar' (flag %d is a %s, not a number)",
+          i, type(flag)), 3)
+      end
+      all = bit.bor(all, flag)
+    end
+    return all
+  elseif type(flags) == "number" then
+    return flags
+  end
+  world.argumentError(3, "CreateConVar", "number or table of numbers", flags)
+end
+
+local function optionalNumber(value, number)
+  if value ~= nil and type(value) ~= "number" then
+    world.argumentError(number, "CreateConVar", "number", value)
+  end
+  return value
+end
+
+-- An existing name gives the existing setting, as it is.
+function CreateConVar(name, default, flags, help, min, max)
+  if type(name) ~= "string" or name == "" then
+    world.argumentError(1, "CreateConVar", "name", name)
+  end
+  local key = name:lower()
+  if settings[key] then
+    return settings[key]
+  end
+  if world.isCommand(key) then
+    error(string.format("CreateConVar: '%s' is the name of a command", name), 2)
+  end
+  if type(default) == "number" then
+    default = numberText(default)
+  elseif type(default) ~= "string" then
+    world.argumentError(2, "CreateConVar", "string", default)
+  end
+  if help ~= nil and type(help) ~= "string" then
+    world.argumentError(4, "CreateConVar", "string", help)
+  end
+  local record = {name = name, value = default, default = default, help = help or "",
+    flags = flagsOf(flags), min = optionalNumber(min, 5), max = optionalNumber(max, 6)}
+  if commandLine[key] then
+    setValue(record, commandLine[key])
+  end
+  local convar = newConVar()
+  records[convar] = record
+  settings[key] = convar
+  return convar
+end
+
+local function needName(name, function_name)
+  if type(name) ~= "string" then
+    world.argumentError(1, function_name, "string", name)
+  end
+  return name:lower()
+end
+
+function GetConVar(name)
+  return settings[needName(name, "GetConVar")]
+end
+
+function ConVarExists(name)
+  return settings[needName(name, "ConVarExists")] ~= nil
+end
+
+function GetConVarNumber(name)
+  local convar = settings[needName(name, "GetConVarNumber")]
+  return convar and numberOf(records[convar].value) or 0
+end
+
+function GetConVarString(name)
+  local convar = settings[needName(name, "GetConVarString")]
+  return convar and records[convar].value or ""
+end
+
+function meta:GetString()
+  return recordOf(self, "GetString").value
+end
+
+function meta:GetFloat()
+  return numberOf(recordOf(self, "GetFloat").value)
+end
+
+-- The engine's integer: the number without its fraction.
+function meta:GetInt()
+  local n = numberOf(recordOf(self, "GetInt").value)
+  return n >= 0 and math.floor(n) or math.ceil(n)
+end
+
+function meta:GetBool()
+  recordOf(self, "GetBool")
+  return self:GetInt() ~= 0
+end
+
+function meta:GetDefault() return recordOf(self, "GetDefault").default end
+function meta:GetName() return recordOf(self, "GetName").name end
+function meta:GetHelpText() return recordOf(self, "GetHelpText").help end
+function meta:GetMin() return recordOf(self, "GetMin").min end
+function meta:GetMax() return recordOf(self, "GetMax").max end
+function meta:GetFlags() return recordOf(self, "GetFlags").flags end
+
+function meta:IsFlagSet(flag)
+  return bit.band(recordOf(self, "IsFlagSet").flags, flag) ~= 0
+end
+
+function meta:SetString(value)
+  local record = recordOf(self, "SetString")
+  if type(value) ~= "string" and type(value) ~= "number" then
+    world.argumentError(1, "SetString", "string", value)
+  end
+  setValue(record, tostring(value))
+end
+
+function meta:SetFloat(value)
+  local record = recordOf(self, "SetFloat")
+  if type(value) ~= "number" then
+    world.argumentError(1, "SetFloat", "number", value)
+  end
+  setValue(record, numberText(value))
+end
+
+function meta:SetInt(value)
+  local record = recordOf(self, "SetInt")
+  if type(value) ~= "number" then
+    world.argumentError(1, "SetInt", "number", value)
+  end
+  setValue(record, numberText(value >= 0 and math.floor(value) or math.ceil(value)))
+end
+
+function meta:SetBool(value)
+  setValue(recordOf(self, "SetBool"), value and "1" or "0")
+end
+
+function meta:Revert()
+  local record = recordOf(self, "Revert")
+  setValue(record, record.default)
+end
+
+function meta:__tostring()
+  return "ConVar [" .. recordOf(self, "tostring").name .. "]"
+end
+
+-- The server's own command line, before any script runs.
+for _, pair in ipairs(world.commandLine) do
+  world.setFromCommandLine(pair[1], pair[2])
+end

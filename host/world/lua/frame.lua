@@ -1,0 +1,29 @@
+-- What a frame runs, and what runs when the server closes.
+--
+-- Entries made here in the world table:
+--   world.frame()    one frame: the Tick hook on a server, then Think, then
+--                    the timers due; an error in one is reported and the
+--                    others still run
+--   world.shutDown() the ShutDown hook, before the run ends
+--   world.runHook(event) hook.Run(event), looked up at every call
+local world = ...
+
+local protectedCall = world.protectedCall
+local runTimers = world.runTimers
+local server = world.server
+
+-- Looked up at every call: a script may replace hook.Run.
+local function runHook(event)
+  hook.Run(event)
+end
+world.runHook = runHook
+
+function world.frame()
+  if server then protectedCall(runHook, "Tick") end
+  protectedCall(runHook, "Think")
+  runTimers()
+end
+
+function world.shutDown()
+  protectedCall(runHook, "ShutDown")
+end

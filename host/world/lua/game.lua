@@ -1,0 +1,63 @@
+-- The game as a headless dedicated server has it, and its start-up: the
+-- autorun files, the gamemode, the Initialize and InitPostEntity hooks,
+-- then the commands of the command line.
+--
+-- Entries made here in the world table:
+--   world.gamemode   the gamemode's folder name (+gamemode, default sandbox)
+--   world.startUp()  the start-up (a game folder's; else the commands alone)
+local world = ...
+
+local function commandLineValue(name, default)
+  local value = default
+  for _, pair in ipairs(world.commandLine) do
+    if pair[1] == name then value = pair[2] end
+  end
+  return value
+end
+
+world.gamemode = commandLineValue("gamemode", "sandbox")
+local map = commandLineValue("map", "gm_construct")
+local maxPlayers = tonumber(commandLineValue("maxplayers", "1")) or 1
+
+game = game or {}
+function game.GetMap() return map end
+function game.IsDedicated() return true end
+function game.SinglePlayer() return false end
+function game.MaxPlayers() return maxPlayers end
+function engine.ActiveGamemode() return world.gamemode end
+
+local protectedCall, runHook = world.protectedCall, world.runHook
+
+-- Each folder's files in name order across the merged search path.
+local function runAutorun(folder)
+  local files = file.Find(folder .. "/*.lua", "LUA")
+  for _, name in ipairs(files) do world.runLuaFile(folder .. "/" .. name) end
+end
+
+local function loadGamemode()
+  local name = world.gamemode
+  GM = {FolderName = name, Name = name, Folder = "gamemodes/" .. name}
+  local init = name .. "/gamemode/" .. (world.server and "init.lua" or "cl_init.lua")
+  if file.Exists(init, "LUA") then world.runLuaFile(init) end
+  GAMEMODE = GM
+end
+
+local function runCommandLine()
+  for _, pair in ipairs(world.commandLine) do
+    if world.isCommand(pair[1]) then protectedCall(world.runCommand, pair[1], pair[2]) end
+  end
+end
+
+function world.startUp(gameFolder)
+  -- As a dedicated server's command line does: settings before any Lua
+  -- runs (also those Lua makes later), commands once start-up is done.
+  for _, pair in ipairs(world.commandLine) do world.setFromCommandLine(pair[1], pair[2]) end
+  if gameFolder then
+    runAutorun("autorun")
+    runAutorun(world.server and "autorun/server" or "autorun/client")
+    loadGamemode()
+    protectedCall(runHook, "Initialize")
+    protectedCall(runHook, "InitPostEntity")
+  end
+  runCommandLine()
+end

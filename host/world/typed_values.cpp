@@ -1,0 +1,43 @@
+#include "typed_values.h"
+
+#include "lua_base.h"
+
+using GarrysMod::Lua::TypedValue;
+
+namespace {
+
+// TypeID(v): what the interface's GetType gives for the value; -1 for none.
+int typeId(lua_State* thread) {
+  lua_pushinteger(thread,
+                  lua_gettop(thread) == 0 ? GarrysMod::Lua::TYPE_NONE : LuaBase::typeOf(thread, 1));
+  return 1;
+}
+
+// A new typed value of the type in the upvalues: its metatable and id.
+int makeTypedValue(lua_State* thread) {
+  auto* value = static_cast<TypedValue*>(lua_newuserdata(thread, sizeof(TypedValue)));
+  value->data = nullptr;
+  value->type = static_cast<unsigned char>(lua_tointeger(thread, lua_upvalueindex(2)));
+  lua_pushvalue(thread, lua_upvalueindex(1));
+  lua_setmetatable(thread, -2);
+  return 1;
+}
+
+// world.typedValueMaker(name). The interface is bound to the main thread
+// while the world opens, so its type registry can be used directly.
+int typedValueMaker(lua_State* thread) {
+  const char* name = luaL_checkstring(thread, 1);
+  auto* base = static_cast<LuaBase*>(thread->luabase);
+  const int type = base->CreateMetaTable(name);
+  lua_pushinteger(thread, type);
+  lua_pushcclosure(thread, makeTypedValue, 2);
+  return 1;
+}
+
+}  // namespace
+
+void installTypedValues(lua_State* thread, int worldIndex) {
+  lua_register(thread, "TypeID", typeId);
+  lua_pushcfunction(thread, typedValueMaker);
+  lua_setfield(thread, worldIndex, "typedValueMaker");
+}

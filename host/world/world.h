@@ -1,0 +1,84 @@
+// The game's world around the scripts luahost runs: its libraries (Lua
+// sources in lua/, run in the order host/world/CMakeLists.txt lists them,
+// and the machine under them here), time and the frame loop, and a game
+// folder started as a dedicated server starts.
+//
+// Every world chunk is called with one argument, the world table: private
+// to the world (kept in the registry under "vesk.world", never a global),
+// where the libraries leave entries for each other and for this side. The
+// entries made here, before any chunk runs:
+//   world.realm         "server" or "client"
+//   world.server        true on the server realm
+//   world.commandLine   the +name value pairs, in order: {{name, value}, ...}
+//   world.protectedCall ProtectedCall: calls in protected mode, reports an error
+//   world.closeServer() ends the run after the current frame (quit,
+//                       engine.CloseServer)
+//   world.colourOutput  whether MsgC writes colours (terminal.h)
+//   world.typedValueMaker(name) see typed_values.h
+//   world.game          true when a game folder (--game) is run
+// and those of lua_files.h.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <lua.hpp>
+
+#include "clock.h"
+#include "error_report.h"
+#include "game_folder.h"
+
+struct WorldOptions {
+  bool server = false;  // the realm: SERVER, or CLIENT
+  // The +name value pairs of the command line, in their order.
+  std::vector<std::pair<std::string, std::string>> commandLine;
+  // Seconds a run may take, from the start; 0 for no limit.
+  double timeout = 0;
+  // --game: the game folder, started as a dedicated server, frames run
+  // until it is closed. Without one the working folder serves the file
+  // library and include, and frames run while a timer is pending.
+  bool game = false;
+  std::string gameDir;  // UTF-8
+};
+
+class World {
+ public:
+  // Exit status of a run that took longer than its timeout.
+  static constexpr int kTimedOut = 3;
+
+  // With a timeout, also starts the watch on code that never returns to the
+  // frame loop: a second past the timeout, it ends the process. Throws
+  // std::invalid_argument when the game folder is not one.
+  explicit World(WorldOptions options);
+
+  // Opens the world in thread, the state's main thread: the world table,
+  // the functions made here, then the Lua libraries. In protected mode; an
+  // error in a library is raised.
+  void open(lua_State* thread);
+
+  // The start-up: a game folder's autorun files, gamemode, Initialize and
+  // InitPostEntity; then the commands of the command line. In protected mode.
+  void startUp(lua_State* thread);
+
+  // Runs frames in real time, for as long as a timer is pending, until the
+  // server is closed or the timeout comes; then the ShutDown hook. In
+  // protected mode.
+  void runFrames(lua_State* thread);
+
+  // The run's exit status as far as the world can tell: kTimedOut, 1 when
+  // an error was reported and the run went on, else 0.
+  int status() const;
+
+ private:
+  static int closeServer(lua_State* thread);
+  void watchTimeout() const;
+  bool keepsRunning(lua_State* thread, int world);
+
+  WorldOptions options_;
+  GameFolder folder_;
+  WorldClock clock_;
+  ErrorReport errors_;
+  bool closing_ = false;
+  bool timedOut_ = false;
+};

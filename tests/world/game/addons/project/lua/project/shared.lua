@@ -1,0 +1,1 @@
+return {loadedAs = debug.getinfo(1, "S").source}

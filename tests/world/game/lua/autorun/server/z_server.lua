@@ -1,0 +1,2 @@
+AUTORUN_ORDER = AUTORUN_ORDER or {}
+AUTORUN_ORDER[#AUTORUN_ORDER + 1] = debug.getinfo(1, "S").source

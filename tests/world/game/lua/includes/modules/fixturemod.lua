@@ -1,0 +1,1 @@
+return {name = "fixturemod", source = debug.getinfo(1, "S").source}
