@@ -2,16 +2,18 @@
 # scripts/fetch-sources downloads them into VESK_SOURCES_DIR.
 include_guard(GLOBAL)
 
+include("${CMAKE_CURRENT_LIST_DIR}/build-key.cmake")
+
 set(VESK_SOURCES_DIR "${PROJECT_SOURCE_DIR}/build/sources" CACHE PATH
   "Debian source packages for the libraries the builds make themselves")
 
 # Unpacks Debian's source package `name`, at the version scripts/fetch-sources
 # selected (NAME.selected names its .dsc), its patches applied as for the
-# binary package and then the PATCH of ours, if given, once per version and
-# patch, into the folder INTO (default: unpacked/ of the build tree), and
-# sets out_var to the folder it is in.
+# binary package and then the PATCH files of ours, if given, in their order,
+# once per version and patches, into the folder INTO (default: unpacked/ of
+# the build tree), and sets out_var to the folder it is in.
 function(vesk_unpack_source_package out_var name)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "PATCH;INTO" "")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "INTO" "PATCH")
   if(NOT arg_INTO)
     set(arg_INTO "${CMAKE_BINARY_DIR}/unpacked")
   endif()
@@ -29,11 +31,10 @@ function(vesk_unpack_source_package out_var name)
   string(REGEX REPLACE "\\.dsc$" "" version "${file}")
   set(folder "${arg_INTO}/${version}")
   if(arg_PATCH)
-    # A changed patch is a new folder, never one patched twice.
-    file(SHA256 "${arg_PATCH}" patch_hash)
-    string(SUBSTRING "${patch_hash}" 0 12 patch_hash)
-    string(APPEND folder "-${patch_hash}")
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${arg_PATCH}")
+    # A changed, added or removed patch is a new folder, never one patched twice.
+    vesk_build_key(patches_key FILES ${arg_PATCH})
+    string(APPEND folder "-${patches_key}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_PATCH})
   endif()
   # Trees that share the folder may be configured at once; dpkg-source puts
   # the package's archives beside the folder it makes.
@@ -46,13 +47,13 @@ function(vesk_unpack_source_package out_var name)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "cannot unpack ${dsc}: ${error}")
     endif()
-    if(arg_PATCH)
-      execute_process(COMMAND patch -p1 --forward --batch -i "${arg_PATCH}"
+    foreach(patch IN LISTS arg_PATCH)
+      execute_process(COMMAND patch -p1 --forward --batch -i "${patch}"
         WORKING_DIRECTORY "${folder}" RESULT_VARIABLE status OUTPUT_VARIABLE error ERROR_VARIABLE error)
       if(NOT status EQUAL 0)
-        message(FATAL_ERROR "cannot apply ${arg_PATCH} to ${version}: ${error}")
+        message(FATAL_ERROR "cannot apply ${patch} to ${version}: ${error}")
       endif()
-    endif()
+    endforeach()
     file(TOUCH "${folder}.done")
   endif()
   set(${out_var} "${folder}" PARENT_SCOPE)
