@@ -22,9 +22,9 @@ set(VESK_TEST_LIBRARIES_ROOT "${PROJECT_SOURCE_DIR}/build/test-libraries" CACHE 
   "Where GoogleTest and Google Benchmark are built, once for all build trees of the same toolchain")
 
 # Builds and installs them, unless built already, in a folder named by every
-# input: the toolchain (its files, the compilers and their flags, the build
-# type), the sources' versions and the project building them; sets out_var
-# to where they are installed.
+# input: the toolchain (its files, the compilers, the tree's C++ flags, which
+# they get too, the build type), the sources' versions and the project
+# building them; sets out_var to where they are installed.
 function(_vesk_build_test_libraries out_var)
   set(toolchain_files "${CMAKE_TOOLCHAIN_FILE}")
   file(STRINGS "${CMAKE_TOOLCHAIN_FILE}" includes REGEX "^include\\(")
@@ -37,8 +37,7 @@ function(_vesk_build_test_libraries out_var)
   get_filename_component(benchmark_version "${benchmark_source}" NAME)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
   vesk_build_key(key
-    TEXT "${CMAKE_BUILD_TYPE}" "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}"
-      "${CMAKE_C_FLAGS} ${CMAKE_C_FLAGS_${type}}" "${benchmark_version}"
+    TEXT "${CMAKE_BUILD_TYPE}" "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}" "${benchmark_version}"
     FILES ${toolchain_files} "${VESK_GOOGLETEST_SOURCE}/CMakeLists.txt"
       "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test-libraries/CMakeLists.txt"
     PROGRAMS "${CMAKE_CXX_COMPILER}" "${CMAKE_C_COMPILER}")
@@ -52,6 +51,7 @@ function(_vesk_build_test_libraries out_var)
       COMMAND "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test-libraries"
         -B "${folder}/build" -G "${CMAKE_GENERATOR}" "-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}"
         "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}" "-DCMAKE_INSTALL_PREFIX=${folder}/install"
+        "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
         "-DGOOGLETEST_SOURCE=${VESK_GOOGLETEST_SOURCE}" "-DBENCHMARK_SOURCE=${benchmark_source}"
       OUTPUT_FILE "${folder}.log" ERROR_FILE "${folder}.log" RESULT_VARIABLE status)
     if(status EQUAL 0)
