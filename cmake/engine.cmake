@@ -10,6 +10,7 @@
 #   does; plain Lua compiles to the same bytecode as before.
 include_guard(GLOBAL)
 
+include("${CMAKE_CURRENT_LIST_DIR}/build-key.cmake")
 include("${CMAKE_CURRENT_LIST_DIR}/source-packages.cmake")
 
 # The target's multiarch folder as /NAME (/x86_64-linux-gnu), or nothing
@@ -38,10 +39,13 @@ else()
 endif()
 if(WIN32)
   set(_vesk_luajit_make "CROSS=${_vesk_triple}-" TARGET_SYS=Windows "${_vesk_host_cc}")
+  set(_vesk_luajit_tools gcc "${_vesk_triple}-gcc" "${_vesk_triple}-ar")
 elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(_vesk_luajit_make "CC=gcc -m32" "${_vesk_host_cc}")
+  set(_vesk_luajit_tools gcc ar)
 else()
   set(_vesk_luajit_make "CC=gcc" "${_vesk_host_cc}")
+  set(_vesk_luajit_tools gcc ar)
 endif()
 # The fuzzer feeds the engine's compiler chunks of source: the engine's code
 # coverage guides it there, and AddressSanitizer checks the lexer and parser.
@@ -59,21 +63,24 @@ endif()
 # The engine is the same whatever the tree's build type or sanitizers: one
 # build per target and way of making it, shared by the trees. It is built
 # while the first of them is configured, with all processors and nothing
-# else running beside it.
-string(SHA256 _vesk_luajit_key "${_vesk_luajit_make};TARGET_CFLAGS=-ffile-prefix-map")
-file(SHA256 "${PROJECT_SOURCE_DIR}/cmake/build-luajit" _vesk_luajit_script)
-string(SUBSTRING "${_vesk_luajit_key}${_vesk_luajit_script}" 0 8 _vesk_luajit_key)
+# else running beside it. Its folder is named by every input of the build
+# but the source package and our patches, which name the folder inside it.
+set(_vesk_luajit_script "${CMAKE_CURRENT_LIST_DIR}/build-luajit")
+vesk_build_key(_vesk_luajit_key
+  TEXT ${_vesk_luajit_make} "TARGET_CFLAGS=-ffile-prefix-map=SOURCE=luajit"
+  FILES "${_vesk_luajit_script}"
+  PROGRAMS ${_vesk_luajit_tools})
 vesk_unpack_source_package(_vesk_luajit_dir luajit
   PATCH "${CMAKE_CURRENT_LIST_DIR}/luajit-luabase.patch"
         "${CMAKE_CURRENT_LIST_DIR}/luajit-dialect.patch"
   INTO "${VESK_ENGINE_BUILD_ROOT}/${VESK_PLATFORM}-${_vesk_luajit_key}")
 # Debian's makefile builds with -g: no build folder in the debug information.
 list(APPEND _vesk_luajit_make "TARGET_CFLAGS=-ffile-prefix-map=${_vesk_luajit_dir}=luajit")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/build-luajit")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_vesk_luajit_script}")
 if(NOT EXISTS "${_vesk_luajit_dir}.built")
   message(STATUS "Building LuaJIT for ${VESK_PLATFORM} from Debian's source package")
   execute_process(
-    COMMAND "${PROJECT_SOURCE_DIR}/cmake/build-luajit" "${_vesk_luajit_dir}" ${_vesk_luajit_make}
+    COMMAND "${_vesk_luajit_script}" "${_vesk_luajit_dir}" ${_vesk_luajit_make}
     RESULT_VARIABLE _vesk_status)
   if(NOT _vesk_status EQUAL 0)
     message(FATAL_ERROR "building LuaJIT failed; its log: ${_vesk_luajit_dir}.log")

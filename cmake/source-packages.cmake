@@ -2,13 +2,15 @@
 # scripts/fetch-sources downloads them into VESK_SOURCES_DIR.
 include_guard(GLOBAL)
 
+include("${CMAKE_CURRENT_LIST_DIR}/build-key.cmake")
+
 set(VESK_SOURCES_DIR "${PROJECT_SOURCE_DIR}/build/sources" CACHE PATH
   "Debian source packages for the libraries the builds make themselves")
 
 # Unpacks Debian's source package `name`, at the version scripts/fetch-sources
 # selected (NAME.selected names its .dsc), its patches applied as for the
-# binary package and then the PATCH files of ours, if given, in order, once
-# per version and set of patches, into the folder INTO (default: unpacked/ of
+# binary package and then the PATCH files of ours, if given, in their order,
+# once per version and patches, into the folder INTO (default: unpacked/ of
 # the build tree), and sets out_var to the folder it is in.
 function(vesk_unpack_source_package out_var name)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "INTO" "PATCH")
@@ -30,14 +32,8 @@ function(vesk_unpack_source_package out_var name)
   set(folder "${arg_INTO}/${version}")
   if(arg_PATCH)
     # A changed, added or removed patch is a new folder, never one patched twice.
-    set(patch_hashes "")
-    foreach(patch IN LISTS arg_PATCH)
-      file(SHA256 "${patch}" patch_hash)
-      string(APPEND patch_hashes "${patch_hash};")
-    endforeach()
-    string(SHA256 patch_hash "${patch_hashes}")
-    string(SUBSTRING "${patch_hash}" 0 12 patch_hash)
-    string(APPEND folder "-${patch_hash}")
+    vesk_build_key(patches_key FILES ${arg_PATCH})
+    string(APPEND folder "-${patches_key}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${arg_PATCH})
   endif()
   # Trees that share the folder may be configured at once; dpkg-source puts

@@ -2,7 +2,8 @@
 # benchmark::benchmark: Debian's libraries where the build is for this
 # machine itself, otherwise built for the target from Debian's sources
 # (googletest ships them in /usr/src/googletest; benchmark's source package
-# comes from scripts/fetch-sources).
+# comes from scripts/fetch-sources), once per toolchain: the trees of the
+# same target share the build (cmake/test-libraries/).
 
 # Debian's imported targets are seen in the folder that finds them only.
 if(NOT CMAKE_CROSSCOMPILING)
@@ -10,30 +11,61 @@ if(NOT CMAKE_CROSSCOMPILING)
   find_package(benchmark REQUIRED)
   return()
 endif()
-# The ones built here are seen everywhere, once made.
-include_guard(GLOBAL)
-
+include("${CMAKE_CURRENT_LIST_DIR}/build-key.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/source-packages.cmake")
 set(VESK_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
 if(NOT EXISTS "${VESK_GOOGLETEST_SOURCE}/CMakeLists.txt")
   message(FATAL_ERROR "no GoogleTest sources in ${VESK_GOOGLETEST_SOURCE}: "
     "run scripts/deps, which installs Debian's googletest")
 endif()
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory("${VESK_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+set(VESK_TEST_LIBRARIES_ROOT "${PROJECT_SOURCE_DIR}/build/test-libraries" CACHE PATH
+  "Where GoogleTest and Google Benchmark are built, once for all build trees of the same toolchain")
 
-include("${CMAKE_CURRENT_LIST_DIR}/source-packages.cmake")
-vesk_unpack_source_package(_vesk_benchmark_source benchmark)
-foreach(option BENCHMARK_ENABLE_TESTING BENCHMARK_ENABLE_INSTALL BENCHMARK_ENABLE_WERROR
-    BENCHMARK_ENABLE_GTEST_TESTS BENCHMARK_INSTALL_DOCS)
-  set(${option} OFF CACHE BOOL "" FORCE)
-endforeach()
-# Its version would come from git, which a source package is not in.
-set(GIT_VERSION 0.0.0)
-add_subdirectory("${_vesk_benchmark_source}" "${CMAKE_BINARY_DIR}/benchmark" EXCLUDE_FROM_ALL SYSTEM)
-
-# Their sources are theirs: the compiler's warnings about them (GCC 12 finds
-# a false overlap in GoogleTest's 32-bit build) are not this project's.
-foreach(library gtest gtest_main benchmark benchmark_main)
-  target_compile_options(${library} PRIVATE -w)
-endforeach()
+# Builds and installs them, unless built already, in a folder named by every
+# input: the toolchain (its files, the compilers, the tree's C++ flags, which
+# they get too, the build type), the sources' versions and the project
+# building them; sets out_var to where they are installed.
+function(_vesk_build_test_libraries out_var)
+  set(toolchain_files "${CMAKE_TOOLCHAIN_FILE}")
+  file(STRINGS "${CMAKE_TOOLCHAIN_FILE}" includes REGEX "^include\\(")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "CMAKE_CURRENT_LIST_DIR}/([^\"]+)\"")
+      list(APPEND toolchain_files "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  vesk_unpack_source_package(benchmark_source benchmark INTO "${VESK_TEST_LIBRARIES_ROOT}/sources")
+  get_filename_component(benchmark_version "${benchmark_source}" NAME)
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+  vesk_build_key(key
+    TEXT "${CMAKE_BUILD_TYPE}" "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}" "${benchmark_version}"
+    FILES ${toolchain_files} "${VESK_GOOGLETEST_SOURCE}/CMakeLists.txt"
+      "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test-libraries/CMakeLists.txt"
+    PROGRAMS "${CMAKE_CXX_COMPILER}" "${CMAKE_C_COMPILER}")
+  set(folder "${VESK_TEST_LIBRARIES_ROOT}/${VESK_PLATFORM}-${key}")
+  file(MAKE_DIRECTORY "${VESK_TEST_LIBRARIES_ROOT}")
+  file(LOCK "${folder}.lock" GUARD FUNCTION)
+  if(NOT EXISTS "${folder}.built")
+    message(STATUS "Building GoogleTest and Google Benchmark for ${VESK_PLATFORM} in ${folder}")
+    file(REMOVE_RECURSE "${folder}")
+    execute_process(
+      COMMAND "${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test-libraries"
+        -B "${folder}/build" -G "${CMAKE_GENERATOR}" "-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}"
+        "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}" "-DCMAKE_INSTALL_PREFIX=${folder}/install"
+        "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
+        "-DGOOGLETEST_SOURCE=${VESK_GOOGLETEST_SOURCE}" "-DBENCHMARK_SOURCE=${benchmark_source}"
+      OUTPUT_FILE "${folder}.log" ERROR_FILE "${folder}.log" RESULT_VARIABLE status)
+    if(status EQUAL 0)
+      execute_process(COMMAND "${CMAKE_COMMAND}" --build "${folder}/build" --target install
+        OUTPUT_FILE "${folder}.log" ERROR_FILE "${folder}.log" RESULT_VARIABLE status)
+    endif()
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "building GoogleTest and Google Benchmark failed; the log: ${folder}.log")
+    endif()
+    file(TOUCH "${folder}.built")
+  endif()
+  set(${out_var} "${folder}/install" PARENT_SCOPE)
+endfunction()
+_vesk_build_test_libraries(_vesk_test_libraries)
+# A cross toolchain confines package searches to the target's system root.
+find_package(GTest CONFIG REQUIRED PATHS "${_vesk_test_libraries}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_package(benchmark CONFIG REQUIRED PATHS "${_vesk_test_libraries}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
