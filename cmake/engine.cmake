@@ -52,6 +52,7 @@ endif()
 if(VESK_FUZZ)
   find_program(VESK_CLANG NAMES clang clang-14 REQUIRED)
   set(_vesk_luajit_make "CC=${VESK_CLANG} -fsanitize=fuzzer-no-link,address" "${_vesk_host_cc}")
+  list(APPEND _vesk_luajit_tools "${VESK_CLANG}")
 endif()
 # require's default folders are those of the system's own luajit: Debian
 # builds it with PREFIX=/usr and its multiarch library folder, so the Lua
