@@ -16,6 +16,7 @@
 #endif
 
 #include "module_search.h"
+#include "realm.h"
 #include "run_program.h"
 #include "scratch_folder.h"
 
@@ -38,7 +39,6 @@ void expectStream(const std::string& actual, const std::string& expected, const 
 }
 
 // The realm option for the realm this tree is built for.
-std::string realm() { return std::string(VESK_REALM) == "gmsv" ? "server" : "client"; }
 
 class LuahostTest : public ::testing::Test {
  protected:

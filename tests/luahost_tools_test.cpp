@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "realm.h"
 #include "run_program.h"
 #include "scratch_folder.h"
 
@@ -67,7 +68,6 @@ constexpr char kDefaultPathStart[] = ".\\?.lua;";
 constexpr char kDefaultPathStart[] = "./?.lua;";
 #endif
 
-std::string realm() { return std::string(VESK_REALM) == "gmsv" ? "server" : "client"; }
 std::string otherRealm() { return realm() == "server" ? "client" : "server"; }
 
 struct Case {
