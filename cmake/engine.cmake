@@ -60,6 +60,8 @@ endif()
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   vesk_engine_multiarch(_vesk_multiarch)
   list(APPEND _vesk_luajit_make PREFIX=/usr "MULTILIB=lib${_vesk_multiarch}")
+  # The host reads the same default paths (system_lua_files.cpp).
+  set(_vesk_luajit_defines "LUA_ROOT=\"/usr\"" "LUA_MULTILIB=\"lib${_vesk_multiarch}\"")
 endif()
 # The engine is the same whatever the tree's build type or sanitizers: one
 # build per target and way of making it, shared by the trees. It is built
@@ -89,6 +91,7 @@ if(NOT EXISTS "${_vesk_luajit_dir}.built")
 endif()
 add_library(vesk_engine INTERFACE)
 target_include_directories(vesk_engine SYSTEM INTERFACE "${_vesk_luajit_dir}/src")
+target_compile_definitions(vesk_engine INTERFACE ${_vesk_luajit_defines})
 target_link_libraries(vesk_engine INTERFACE "${_vesk_luajit_dir}/src/libluajit.a")
 if(NOT WIN32)
   target_link_libraries(vesk_engine INTERFACE m ${CMAKE_DL_LIBS})

@@ -10,6 +10,7 @@
 
 #include "error_text.h"
 #include "realm_hint.h"
+#include "system_lua_files.h"
 
 namespace {
 
@@ -89,22 +90,22 @@ void* HostState::allocate(void*, void* block, std::size_t, std::size_t newSize) 
 }
 
 // What the game's require finds, in its order: package.preload, module
-// libraries from the bin folder, Lua files; then the engine's standard C
-// modules. The engine's own searchers for those (NAME.so or NAME.dll along
+// libraries from the bin folder, Lua files (system_lua_files.h: the system's
+// own compile as plain Lua); then the engine's standard C modules. The
+// engine's own searchers for those (NAME.so or NAME.dll along
 // package.cpath, which starts with the working folder, and the all-in-one
 // loader) are replaced by ours (c_modules.h), which search only absolute
 // entries: the engine's would run code from wherever the user stands.
 void HostState::installSearcher() {
   lua_getglobal(thread_, "package");
   lua_getfield(thread_, -1, "loaders");
-  lua_rawgeti(thread_, -1, 2);  // the Lua file searcher
-  lua_rawseti(thread_, -2, 3);
   lua_pushlightuserdata(thread_, this);
   lua_pushcclosure(thread_, searchModule, 1);
   lua_rawseti(thread_, -2, 2);
   lua_pushnil(thread_);
   lua_rawseti(thread_, -2, 4);
   lua_pop(thread_, 2);
+  installLuaFileSearcher(thread_, 3);
 }
 
 HostState::LoadedModule* HostState::findLoaded(const std::string& path) {

@@ -85,4 +85,28 @@ for _, script in ipairs(scripts) do
 end
 package.path = path
 
+-- Plain Lua on request: a load mode with 'p' compiles without the dialect,
+-- where continue is a name; require gives that mode to the files of the
+-- system's own Lua folders (Debian's lua-* packages, written for the stock
+-- engine), and only to those.
+local plain = "local value, continue = 1, 2 return continue"
+local chunk, message = load(plain, "=plain", "tp")
+check.that("loaders", "load in mode 'tp' takes continue as a name", chunk and chunk() == 2, message)
+chunk, message = load(plain, "=plain", "t")
+check.that("loaders", "load in mode 't' keeps continue reserved",
+  chunk == nil and tostring(message):find("near 'continue'", 1, true) ~= nil, message)
+package.path = "plain/?.lua"
+local ok, got = pcall(require, "continue_name")
+check.that("loaders", "require of a file outside the system's folders takes the dialect",
+  not ok and tostring(got):find("near 'continue'", 1, true) ~= nil, got)
+package.path = path
+-- Debian's folders, where lua-busted brings mediator (Linux only: under
+-- Wine the same name reaches the Linux file too).
+local system = package.config:sub(1, 1) == "/" and io.open("/usr/share/lua/5.1/mediator.lua")
+if system then
+  system:close()
+  ok, got = pcall(require, "mediator")
+  check.that("loaders", "require of a system file naming a variable continue", ok, got)
+end
+
 check.finish("dialect loaders")
