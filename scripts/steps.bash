@@ -15,16 +15,21 @@ cost() { costs+=("$(printf '%6s %6s  %s' "$@")"); }
 declare -A beside_steps=()
 beside_counted=" "
 step() {
-  local name=$1 start=$SECONDS ticks pid
+  local name=$1 start=$SECONDS ticks pid running=" "
   shift
   echo "== $name"
+  # Those beside still running (or not yet reaped): one that ends during the
+  # step adds its processor time to the step's.
+  for pid in "${!beside_steps[@]}"; do
+    if kill -0 "$pid" 2>/dev/null; then running+="$pid "; fi
+  done
   ticks=$(children_ticks)
   "$@"
   ticks=$(($(children_ticks) - ticks))
   # A step beside that ended meanwhile is counted on its own row: the shell
   # added its processor time to this one's.
   for pid in "${!beside_steps[@]}"; do
-    if [[ $beside_counted != *" $pid "* ]] && ! kill -0 "$pid" 2>/dev/null; then
+    if [[ $running == *" $pid "* && $beside_counted != *" $pid "* ]] && ! kill -0 "$pid" 2>/dev/null; then
       ticks=$((ticks - $(beside_ticks "$pid")))
       beside_counted+="$pid "
     fi
