@@ -76,20 +76,6 @@ void disarmInterrupt(lua_State* thread) {
   if (lua_gethook(thread) == stopAtHook) lua_sethook(thread, nullptr, 0, 0);
 }
 
-// Message handler: the error message followed by a traceback.
-int messageHandler(lua_State* thread) {
-  const char* message = lua_tostring(thread, 1);
-  if (message == nullptr) {
-    if (luaL_callmeta(thread, 1, "__tostring") && lua_type(thread, -1) == LUA_TSTRING) {
-      message = lua_tostring(thread, -1);
-    } else {
-      message = errorText(thread, 1);
-    }
-  }
-  luaL_traceback(thread, thread, message, 1);
-  return 1;
-}
-
 }  // namespace
 
 void flushOutput() {
@@ -116,7 +102,7 @@ int report(lua_State* thread, int status, bool atPrompt) {
 
 int call(lua_State* thread, int nargs, int nresults) {
   const int base = lua_gettop(thread) - nargs;
-  lua_pushcfunction(thread, messageHandler);
+  lua_pushcfunction(thread, errorWithTraceback);
   lua_insert(thread, base);
   armInterrupt(thread);
   const int status = lua_pcall(thread, nargs, nresults, base);

@@ -61,19 +61,6 @@ void ErrorReport::report(lua_State* thread, int index) {
   ++count_;
 }
 
-int ErrorReport::addTraceback(lua_State* thread) {
-  const char* message = lua_tostring(thread, 1);
-  if (message == nullptr) {
-    if (luaL_callmeta(thread, 1, "__tostring") && lua_type(thread, -1) == LUA_TSTRING) {
-      message = lua_tostring(thread, -1);
-    } else {
-      message = errorText(thread, 1);
-    }
-  }
-  luaL_traceback(thread, thread, message, 1);
-  return 1;
-}
-
 bool ErrorReport::call(lua_State* thread, int nargs, int nresults) {
   const int base = lua_gettop(thread) - nargs;
   lua_rawgeti(thread, LUA_REGISTRYINDEX, handler_);
@@ -87,7 +74,7 @@ bool ErrorReport::call(lua_State* thread, int nargs, int nresults) {
 }
 
 void ErrorReport::install(lua_State* thread, int worldIndex) {
-  lua_pushcfunction(thread, addTraceback);
+  lua_pushcfunction(thread, errorWithTraceback);
   handler_ = luaL_ref(thread, LUA_REGISTRYINDEX);
   const struct {
     const char* name;

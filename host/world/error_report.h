@@ -26,11 +26,9 @@ class ErrorReport {
   std::size_t count() const { return count_; }
 
  private:
-  // Message handler for lua_pcall: the message, then the traceback.
-  static int addTraceback(lua_State* thread);
-
   std::size_t count_ = 0;
-  // The registry's reference to addTraceback as a Lua function, made once:
+  // The registry's reference to the message handler (errorWithTraceback) as
+  // a Lua function, made once:
   // pushing a C function makes a new closure each time.
   int handler_ = LUA_NOREF;
 };
