@@ -3,7 +3,9 @@
 --
 -- world.argumentError(number, name, expected, value) raises the engine's
 -- argument error, "bad argument #N to 'NAME' (EXPECTED expected, got TYPE)",
--- at the place outside the world's own libraries that called into them.
+-- at the place outside the world's own libraries that called into them;
+-- world.needNumber(value, number, name) gives the value as a number (a
+-- string that reads as one too) or raises that error.
 local world = ...
 
 local type = type
@@ -58,4 +60,12 @@ end
 function world.argumentError(number, name, expected, value)
   error(string.format("bad argument #%d to '%s' (%s expected, got %s)", number, name, expected,
     type(value)), callerLevel())
+end
+
+function world.needNumber(value, number, name)
+  local n = tonumber(value)
+  if n == nil then
+    world.argumentError(number, name, "number", value)
+  end
+  return n
 end

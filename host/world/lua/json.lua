@@ -45,16 +45,8 @@ local function stringText(s)
   end) .. '"'
 end
 
-local function isSequence(t)
-  local count = 0
-  for _ in pairs(t) do
-    count = count + 1
-    if t[count] == nil then
-      return false
-    end
-  end
-  return true
-end
+-- Keys 1 to n and nothing else (the table library runs first).
+local isSequence = table.IsSequential
 
 local keyRank = {number = 1, boolean = 2, string = 3}
 local function keyOrder(a, b)

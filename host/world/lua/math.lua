@@ -3,13 +3,7 @@ local world = ...
 
 local floor, min, max, abs, random = math.floor, math.min, math.max, math.abs, math.random
 
-local function needNumber(value, number, name)
-  local n = tonumber(value)
-  if n == nil then
-    world.argumentError(number, name, "number", value)
-  end
-  return n
-end
+local needNumber = world.needNumber
 
 function math.Clamp(n, low, high)
   n = needNumber(n, 1, "math.Clamp")

@@ -4,13 +4,7 @@ local world = ...
 
 local find, sub, gsub, format = string.find, string.sub, string.gsub, string.format
 
-local function needNumber(value, number, name)
-  local n = tonumber(value)
-  if n == nil then
-    world.argumentError(number, name, "number", value)
-  end
-  return n
-end
+local needNumber = world.needNumber
 
 local function needString(value, number, name)
   if type(value) ~= "string" then
