@@ -22,7 +22,8 @@ class ModuleLibrary {
 
   int open(lua_State* state) const { return open_(state); }
   int close(lua_State* state) const { return close_(state); }
-  const std::string& path() const { return path_; }
+  // The file load was given (UTF-8).
+  const std::string& fileName() const { return fileName_; }
   // Whether both are one library: the system loader hands out one handle
   // for a library, whatever name (a link; on Windows, another case) reached it.
   bool isSameLibrary(const ModuleLibrary& other) const { return handle_ == other.handle_; }
@@ -33,5 +34,5 @@ class ModuleLibrary {
   void* handle_;
   Entry open_;
   Entry close_;
-  std::string path_;
+  std::string fileName_;
 };

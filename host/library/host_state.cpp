@@ -74,7 +74,7 @@ std::vector<std::string> HostState::closeModules() {
       const LoadedModule& module = modules_[index];
       const int error = lua_gettop(thread_);
       errors.push_back("error closing module '" + module.name + "' from file '" +
-                       module.library->path() + "':\n\t" + errorText(thread_, error));
+                       module.library->fileName() + "':\n\t" + errorText(thread_, error));
       lua_settop(thread_, error - 1);
     }
   }
@@ -110,7 +110,7 @@ void HostState::installSearcher() {
 
 HostState::LoadedModule* HostState::findLoaded(const std::string& path) {
   for (LoadedModule& module : modules_) {
-    if (module.library->path() == path) return &module;
+    if (module.library->fileName() == path) return &module;
   }
   return nullptr;
 }
@@ -234,7 +234,7 @@ int HostState::openModule(lua_State* thread) {
     // Open may have required other modules: look the module up again.
     const LoadedModule& module = host->modules_[index];
     const std::string error = "error opening module '" + module.name + "' from file '" +
-                              module.library->path() + "':\n\t" + errorText(thread, -1);
+                              module.library->fileName() + "':\n\t" + errorText(thread, -1);
     // require marks a module it is loading; without this, the next require
     // would report a loop instead of trying again.
     lua_getfield(thread, LUA_REGISTRYINDEX, "_LOADED");

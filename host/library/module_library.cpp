@@ -109,6 +109,6 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::load(const std::string& path, std:
 }
 
 ModuleLibrary::ModuleLibrary(void* handle, Entry open, Entry close, std::string path)
-    : handle_(handle), open_(open), close_(close), path_(std::move(path)) {}
+    : handle_(handle), open_(open), close_(close), fileName_(std::move(path)) {}
 
 ModuleLibrary::~ModuleLibrary() { closeLibrary(handle_); }
