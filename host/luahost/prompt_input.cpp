@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include "terminal.h"
+
 bool inputIsTerminal() {
 #ifdef _WIN32
   DWORD mode = 0;
@@ -111,7 +113,7 @@ bool pushLine(lua_State* thread, const LineSource& source, const char* prompt,
     std::free(line);
     return true;
   }
-  std::fputs(prompt, stdout);
+  writeText(stdout, prompt, std::strlen(prompt));
   flushOutput();
 #ifdef _WIN32
   if (source.console) return pushConsoleLine(thread);

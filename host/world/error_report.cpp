@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "error_text.h"
+#include "terminal.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void ErrorReport::report(lua_State* thread, int index) {
   const std::size_t length = std::strlen(text);
   std::fflush(stdout);
   const bool ended = length > 0 && text[length - 1] == '\n';
-  std::fprintf(stderr, "[ERROR] %s%s", text, ended ? "" : "\n");
+  printText(stderr, "[ERROR] %s%s", text, ended ? "" : "\n");
   std::fflush(stderr);
   lua_settop(thread, top);
   ++count_;

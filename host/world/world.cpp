@@ -24,8 +24,7 @@ Clock::duration seconds(double count) {
 
 void sayTimedOut(double timeout) {
   std::fflush(stdout);
-  std::fprintf(stderr, "luahost: stopped: the run took longer than --timeout %g seconds\n",
-               timeout);
+  printText(stderr, "luahost: stopped: the run took longer than --timeout %g seconds\n", timeout);
   std::fflush(stderr);
 }
 
@@ -56,6 +55,7 @@ int World::closeServer(lua_State* thread) {
 }
 
 void World::open(lua_State* thread) {
+  writeWholeToConsole(thread);
   lua_newtable(thread);
   const int world = lua_gettop(thread);
   lua_pushvalue(thread, world);

@@ -52,9 +52,10 @@ class World {
   // std::invalid_argument when the game folder is not one.
   explicit World(WorldOptions options);
 
-  // Opens the world in thread, the state's main thread: the world table,
-  // the functions made here, then the Lua libraries. In protected mode; an
-  // error in a library is raised.
+  // Opens the world in thread, the state's main thread: on a Windows
+  // console the writes of whole texts (terminal.h), the world table, the
+  // functions made here, then the Lua libraries. In protected mode; an error
+  // in a library is raised.
   void open(lua_State* thread);
 
   // The start-up: a game folder's autorun files, gamemode, Initialize and
