@@ -203,6 +203,7 @@ int parseOptions(int argc, char** argv, Options& options) {
     return 2;
   }
   if (index < argc) options.script = index;
+  if (options.script != 0 && !options.scriptIsInput) options.world.script = argv[options.script];
   // A game folder starts as a dedicated server does, with its own modules.
   if (options.world.game) {
     if (!options.realmGiven) options.search.realm = "gmsv";
