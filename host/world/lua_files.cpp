@@ -168,12 +168,11 @@ int luaWithCaller(lua_State* thread) {
 }  // namespace
 
 void installLuaFiles(lua_State* thread, int worldIndex, const GameFolder& folder) {
-  const luaL_Reg functions[] = {
-      {"cleanName", luaCleanName},
-      {"loadLuaFile", luaLoadLuaFile},
-      {"loadFile", luaLoadFile},
-      {"isFile", luaIsFile},
-      {"withCaller", luaWithCaller}};
+  const luaL_Reg functions[] = {{"cleanName", luaCleanName},
+                                {"loadLuaFile", luaLoadLuaFile},
+                                {"loadFile", luaLoadFile},
+                                {"isFile", luaIsFile},
+                                {"withCaller", luaWithCaller}};
   for (const luaL_Reg& function : functions) {
     lua_pushlightuserdata(thread, const_cast<GameFolder*>(&folder));
     lua_pushcclosure(thread, function.func, 1);
