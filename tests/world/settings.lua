@@ -144,7 +144,9 @@ cases.run("settings", {
   end, "two words"},
 
   {"CreateConVar without a name", function() CreateConVar(nil, "1") end,
-    raises("bad argument #1 to 'CreateConVar' (name expected, got nil)")},
+    raises("bad argument #1 to 'CreateConVar' (string expected, got nil)")},
+  {"CreateConVar with an empty name", function() CreateConVar("", "1") end,
+    raises("bad argument #1 to 'CreateConVar' (non-empty string expected, got string)")},
   {"CreateConVar without a default", function() CreateConVar("world_bad") end,
     raises("bad argument #2 to 'CreateConVar' (string expected, got nil)")},
   {"a flag that is not a number", function() CreateConVar("world_bad", "1", {"x"}) end,

@@ -128,8 +128,9 @@ end
 
 -- An existing name gives the existing setting, as it is.
 function CreateConVar(name, default, flags, help, min, max)
-  if type(name) ~= "string" or name == "" then
-    world.argumentError(1, "CreateConVar", "name", name)
+  name = needString(name, 1, "CreateConVar")
+  if name == "" then
+    world.argumentError(1, "CreateConVar", "non-empty string", name)
   end
   local key = name:lower()
   if settings[key] then
