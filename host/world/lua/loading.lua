@@ -54,8 +54,9 @@ end
 -- The chunk names of the files include and the start-up are running, the
 -- innermost last. A file whose main chunk ends in "return include(...)"
 -- calls include in a tail call, which takes the file's own frame: include
--- then sees its caller as one of the world's own chunks, or none, and the
--- file it came from is the innermost running one. An entry is taken off
+-- then sees its caller as the world's own code (a chunk of the world's, or
+-- a C function), or none, and the file it came from is the innermost
+-- running one. An entry is taken off
 -- when its file ends, by an error as by a return.
 local running = {}
 
@@ -69,7 +70,8 @@ local function callerSource(source)
   for level = 3, math.huge do
     local info = getinfo(level, "S")
     if info == nil then return world.script end
-    if info.source:sub(1, 1) == "@" and info.source:sub(1, 7) ~= "@world/" then return info.source end
+    local file = info.source
+    if file:sub(1, 1) == "@" and file:sub(1, 7) ~= "@world/" then return file end
   end
 end
 
