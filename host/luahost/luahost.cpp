@@ -77,8 +77,12 @@ constexpr char kHelp[] =
     "After everything else, frames run in real time (66 a second: the Tick hook on\n"
     "the server, Think, the timers due) for as long as a timer is pending, or with\n"
     "--game until engine.CloseServer() or the quit command; then the ShutDown hook.\n"
-    "An error in a hook, a timer, a command or an autorun file is reported with its\n"
-    "traceback and the run goes on.\n"
+    "An error in a hook, a timer, a command, a setting's change callback, an autorun\n"
+    "file or a file include runs (compiling or running it) is reported with its\n"
+    "traceback and the run goes on: include then returns nothing. include looks next\n"
+    "to the file that calls it (SCRIPT's own folder for SCRIPT), then in the game\n"
+    "folder's lua/, each addon's lua/ and gamemodes/ (the working folder's without\n"
+    "--game).\n"
     "\n"
     "Exit status: 0 when everything ran, 1 on a Lua error (a module's gmod13_close\n"
     "raising one included), an error reported while the run went on (ErrorNoHalt\n"
@@ -204,6 +208,7 @@ int parseOptions(int argc, char** argv, Options& options) {
     return 2;
   }
   if (index < argc) options.script = index;
+  if (options.script != 0 && !options.scriptIsInput) options.world.script = argv[options.script];
   // A game folder starts as a dedicated server does, with its own modules.
   if (options.world.game) {
     if (!options.realmGiven) options.search.realm = "gmsv";

@@ -35,6 +35,19 @@ int protectedCall(lua_State* thread) {
   return 1;
 }
 
+// world.callReported(func, ...): true and func's results; false once its
+// error is reported.
+int callReported(lua_State* thread) {
+  luaL_checkany(thread, 1);
+  if (!reportOf(thread)->call(thread, lua_gettop(thread) - 1, LUA_MULTRET)) {
+    lua_pushboolean(thread, 0);
+    return 1;
+  }
+  lua_pushboolean(thread, 1);
+  lua_insert(thread, 1);
+  return lua_gettop(thread);
+}
+
 int errorNoHalt(lua_State* thread) {
   pushArguments(thread);
   reportOf(thread)->report(thread, -1);
@@ -90,4 +103,7 @@ void ErrorReport::install(lua_State* thread, int worldIndex) {
   }
   lua_getglobal(thread, "ProtectedCall");
   lua_setfield(thread, worldIndex, "protectedCall");
+  lua_pushlightuserdata(thread, this);
+  lua_pushcclosure(thread, callReported, 1);
+  lua_setfield(thread, worldIndex, "callReported");
 }

@@ -78,6 +78,10 @@ void World::open(lua_State* thread) {
   lua_setfield(thread, world, "commandLine");
   lua_pushboolean(thread, options_.game);
   lua_setfield(thread, world, "game");
+  if (!options_.script.empty()) {
+    lua_pushfstring(thread, "@%s", options_.script.c_str());
+    lua_setfield(thread, world, "script");
+  }
   errors_.install(thread, world);
   openFileLibrary(thread, folder_);
   installLuaFiles(thread, world, folder_);
