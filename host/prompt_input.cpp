@@ -15,6 +15,8 @@
 #if defined(__linux__)
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <termios.h>
 
 #include <csignal>
@@ -55,6 +57,9 @@ std::size_t waitingEnd = 0;
 int lineReader = -1;
 
 int (*parseAndBind)(const char* line) = nullptr;
+// The character set the editor reads keys and writes lines in (LC_CTYPE's);
+// null for the process's own.
+locale_t editorLocale = nullptr;
 
 // The signals that end or stop luahost at the prompt are held from the
 // moment the echo is off until the editor has taken them over (it puts the
@@ -149,6 +154,17 @@ int readKey(std::FILE*) {
   }
 }
 
+// LC_CTYPE as the environment has it; where that is the plain "C" (ASCII,
+// whose other bytes the editor drops), UTF-8. luahost itself stays in "C".
+locale_t environmentCharacters() {
+  locale_t locale = newlocale(LC_CTYPE_MASK, "", nullptr);
+  if (locale != nullptr && std::strcmp(nl_langinfo_l(CODESET, locale), "ANSI_X3.4-1968") == 0) {
+    freelocale(locale);
+    locale = nullptr;
+  }
+  return locale != nullptr ? locale : newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+}
+
 }  // namespace
 #endif
 
@@ -184,6 +200,7 @@ LineSource lineSource() {
   if (lineReader < 0) {
     lineReader = open("/proc/self/fd/0", O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }
+  if (editorLocale == nullptr) editorLocale = environmentCharacters();
 #endif
   return source;
 }
@@ -251,10 +268,14 @@ bool pushLine(lua_State* thread, const LineSource& source, const char* prompt,
               void (*flushOutput)()) {
   flushOutput();
   if (source.readline != nullptr) {
+#if defined(__linux__)
+    const locale_t previous = editorLocale != nullptr ? uselocale(editorLocale) : nullptr;
+#endif
     char* line = source.readline(prompt);
     if (line != nullptr && line[0] != '\0') source.addHistory(line);
 #if defined(__linux__)
     letSignalsThrough();
+    if (previous != nullptr) uselocale(previous);
 #endif
     if (line == nullptr) return false;
     lua_pushstring(thread, line);

@@ -383,6 +383,10 @@ TEST_F(LuahostTest, ThePromptOnATerminal) {
     session.send("6 * 7\r");
     EXPECT_TRUE(session.waitFor("\n42\r\n")) << session.output();
     EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    // Text beyond ASCII reaches the chunk as the bytes typed (UTF-8 here).
+    session.send("print('gr\xC3\xBC' .. '\xC3\x9F')\r");
+    EXPECT_TRUE(session.waitFor("\ngr\xC3\xBC\xC3\x9F\r\n")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
     session.send("for i = 1, 3 do\r");
     EXPECT_TRUE(session.waitFor(">> ")) << session.output();
     session.send("io.write(i * 11, ' ') end\r");
