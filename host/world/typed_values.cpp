@@ -23,12 +23,18 @@ int makeTypedValue(lua_State* thread) {
   return 1;
 }
 
-// world.typedValueMaker(name). The interface is bound to the main thread
-// while the world opens, so its type registry can be used directly.
+// world.typedValueMaker(name, id). The interface is bound to the main
+// thread while the world opens, so its type registry can be used directly.
 int typedValueMaker(lua_State* thread) {
   const char* name = luaL_checkstring(thread, 1);
   auto* base = static_cast<LuaBase*>(thread->luabase);
-  const int type = base->CreateMetaTable(name);
+  int type;
+  if (lua_isnoneornil(thread, 2)) {
+    type = base->CreateMetaTable(name);
+  } else {
+    type = static_cast<int>(luaL_checkinteger(thread, 2));
+    base->CreateMetaTableType(name, type);
+  }
   lua_pushinteger(thread, type);
   lua_pushcclosure(thread, makeTypedValue, 2);
   return 1;

@@ -5,8 +5,10 @@
 #include <lua.hpp>
 
 // The global TypeID(v), and in the world table at worldIndex:
-//   world.typedValueMaker(name) a function that makes typed values of the
-//                               type name (CreateMetaTable's id and
-//                               metatable, registry[name]), data NULL;
-//                               called while the world opens
+//   world.typedValueMaker(name, id) a function that makes typed values of
+//                               the type name (CreateMetaTable's id and
+//                               metatable, registry[name]; with id, that
+//                               id, for a game type the game names
+//                               otherwise: CUserCmd is TYPE_USERCMD), data
+//                               NULL; called while the world opens
 void installTypedValues(lua_State* thread, int worldIndex);

@@ -17,7 +17,10 @@ end
 
 world.gamemode = commandLineValue("gamemode", "sandbox")
 local map = commandLineValue("map", "gm_construct")
-local maxPlayers = tonumber(commandLineValue("maxplayers", "1")) or 1
+-- As a dedicated server takes it: a whole number from 1 to 128; room for
+-- bots by default.
+local maxPlayers = math.floor(tonumber(commandLineValue("maxplayers", "16")) or 16)
+maxPlayers = math.min(math.max(maxPlayers, 1), 128)
 
 game = game or {}
 function game.GetMap() return map end
