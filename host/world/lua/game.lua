@@ -1,6 +1,7 @@
 -- The game as a headless dedicated server has it, and its start-up: the
--- autorun files, the gamemode, the Initialize and InitPostEntity hooks,
--- then the commands of the command line.
+-- autorun files, the gamemode, the scripted entities, the Initialize and
+-- InitPostEntity hooks, then the commands of the command line. The map is a
+-- name: the only entity it gives is the world (entity.lua).
 --
 -- Entries made here in the world table:
 --   world.gamemode   the gamemode's folder name (+gamemode, default sandbox)
@@ -17,7 +18,7 @@ end
 
 world.gamemode = commandLineValue("gamemode", "sandbox")
 local map = commandLineValue("map", "gm_construct")
-local maxPlayers = tonumber(commandLineValue("maxplayers", "1")) or 1
+local maxPlayers = tonumber(commandLineValue("maxplayers", "16")) or 16
 
 game = game or {}
 function game.GetMap() return map end
@@ -57,6 +58,7 @@ function world.startUp(gameFolder)
     runAutorun("autorun")
     runAutorun(world.server and "autorun/server" or "autorun/client")
     loadGamemode()
+    world.loadScriptedEntities()
     protectedCall(runHook, "Initialize")
     protectedCall(runHook, "InitPostEntity")
   end
