@@ -7,6 +7,10 @@
 -- world.needNumber(value, number, name) gives the value as a number (a
 -- string that reads as one too) or raises that error; world.needString
 -- the value as a string (a number as its text).
+-- world.methodArgumentError(number, name, expected, value) the same for a
+-- method, number counting its arguments after self (0 for self), as the
+-- engine numbers them in a call with a colon; in a call with a dot, self is
+-- #1. world.raise(message) raises message at the same place.
 local world = ...
 
 local type = type
@@ -79,4 +83,21 @@ function world.needString(value, number, name)
     return tostring(value)
   end
   world.argumentError(number, name, "string", value)
+end
+
+function world.methodArgumentError(number, name, expected, value)
+  local level = callerLevel()
+  local called = debug.getinfo(level - 1, "n")
+  local got = type(value)
+  if called == nil or called.namewhat ~= "method" then
+    number = number + 1
+  elseif number == 0 then
+    error(string.format("calling '%s' on bad self (%s expected, got %s)", name, expected, got), level)
+  end
+  error(string.format("bad argument #%d to '%s' (%s expected, got %s)", number, name, expected, got),
+    level)
+end
+
+function world.raise(message)
+  error(message, callerLevel())
 end

@@ -1,6 +1,7 @@
 -- The game as a headless dedicated server has it, and its start-up: the
--- autorun files, the gamemode, the Initialize and InitPostEntity hooks,
--- then the commands of the command line.
+-- autorun files, the gamemode, the scripted entities, the Initialize and
+-- InitPostEntity hooks, then the commands of the command line. The map is a
+-- name: the only entity it gives is the world (entity.lua).
 --
 -- Entries made here in the world table:
 --   world.gamemode   the gamemode's folder name (+gamemode, default sandbox)
@@ -60,6 +61,7 @@ function world.startUp(gameFolder)
     runAutorun("autorun")
     runAutorun(world.server and "autorun/server" or "autorun/client")
     loadGamemode()
+    world.loadScriptedEntities()
     protectedCall(runHook, "Initialize")
     protectedCall(runHook, "InitPostEntity")
   end

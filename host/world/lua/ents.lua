@@ -1,0 +1,212 @@
+-- ents: making entities and finding them. With no map, no models and no
+-- collision boxes, an entity is found in space by its position alone; the
+-- world is found by its class, never in space. Entities marked for deletion
+-- are left out of every find, as the game leaves them out.
+local world = ...
+
+local byIndex, byClass = world.entitiesByIndex, world.entitiesByClass
+local records = world.entityRecord
+local needString, needNumber = world.needString, world.needNumber
+local sort, concat = table.sort, table.concat
+
+ents = {}
+
+-- Any class makes an entity (there is no list of the engine's own classes);
+-- a scripted class makes one with its table.
+if world.server then
+  function ents.Create(class)
+    class = needString(class, 1, "ents.Create")
+    local scripted, name, scriptedType = world.scriptedClass(class)
+    class = name or class
+    return (world.createEntity(class, {make = world.entityMaker(class, scriptedType),
+      scripted = scripted}))
+  end
+end
+
+-- Every entity that exists, the world first, in the order of their indices.
+function ents.GetAll()
+  local all, n = {}, 0
+  for index = 0, world.highestIndex() do
+    local ent = byIndex[index]
+    if ent ~= nil then
+      n = n + 1
+      all[n] = ent
+    end
+  end
+  return all
+end
+
+-- ents.Iterator(): for i, ent in ents.Iterator(); the list it goes through
+-- is made again only when entities have been made or deleted.
+local iterated, iteratedAt = {}, -1
+local function step(list, i)
+  i = i + 1
+  local ent = list[i]
+  if ent ~= nil then return i, ent end
+end
+
+function ents.Iterator()
+  local changes = world.entitiesChanged()
+  if changes ~= iteratedAt then
+    iterated, iteratedAt = ents.GetAll(), changes
+  end
+  return step, iterated, 0
+end
+
+function ents.GetCount(includeMarked)
+  local all, marked = world.entityCount()
+  if includeMarked then return all end
+  return all - marked
+end
+
+function ents.GetEdictCount()
+  return (world.entityCount())
+end
+
+function ents.GetByIndex(index)
+  return byIndex[needNumber(index, 1, "ents.GetByIndex")] or NULL
+end
+
+-- No map: no entity was made by one.
+function ents.GetMapCreatedEntity()
+  return NULL
+end
+
+-- A name with * in it: a pattern where * is any text, without regard to case.
+local function wildcard(text)
+  if not text:find("*", 1, true) then return nil end
+  local parts = {}
+  for part in (text:lower() .. "*"):gmatch("([^*]*)%*") do parts[#parts + 1] = part:gsub("%W", "%%%0") end
+  return "^" .. concat(parts, ".*") .. "$"
+end
+
+-- The entities among candidates {entity = true} that are not marked, by index.
+local function inOrder(candidates, list, keep)
+  local indices, n = {}, 0
+  for ent in pairs(candidates) do
+    local r = records(ent)
+    if not r.marked and (keep == nil or keep(ent, r)) then
+      n = n + 1
+      indices[n] = r.index
+    end
+  end
+  sort(indices)
+  for i = 1, n do list[#list + 1] = byIndex[indices[i]] end
+  return list
+end
+
+local function findByClass(class, keep)
+  local pattern = wildcard(class)
+  if pattern == nil then
+    local members = byClass[class:lower()]
+    if members == nil then return {} end
+    return inOrder(members, {}, keep)
+  end
+  local candidates = {}
+  for name, members in pairs(byClass) do
+    if name:find(pattern) then
+      for ent in pairs(members) do candidates[ent] = true end
+    end
+  end
+  return inOrder(candidates, {}, keep)
+end
+
+function ents.FindByClass(class)
+  return findByClass(needString(class, 1, "ents.FindByClass"))
+end
+
+function ents.FindByClassAndParent(class, parent)
+  class = needString(class, 1, "ents.FindByClassAndParent")
+  if TypeID(parent) ~= TYPE_ENTITY then
+    world.argumentError(2, "ents.FindByClassAndParent", "Entity", parent)
+  end
+  local found = findByClass(class, function(_, r) return rawequal(r.parent, parent) end)
+  if #found == 0 then return nil end
+  return found
+end
+
+-- Every entity that exists and is not marked, the world aside, that keep takes.
+local function findAll(keep)
+  local list, n = {}, 0
+  for index = 1, world.highestIndex() do
+    local ent = byIndex[index]
+    if ent ~= nil then
+      local r = records(ent)
+      if not r.marked and keep(ent, r) then
+        n = n + 1
+        list[n] = ent
+      end
+    end
+  end
+  return list
+end
+
+local function matcher(text)
+  local pattern = wildcard(text)
+  if pattern then return function(value) return value:lower():find(pattern) ~= nil end end
+  local lower = text:lower()
+  return function(value) return value:lower() == lower end
+end
+
+function ents.FindByName(name)
+  local matches = matcher(needString(name, 1, "ents.FindByName"))
+  return findAll(function(_, r) return r.name ~= "" and matches(r.name) end)
+end
+
+function ents.FindByModel(model)
+  local matches = matcher(needString(model, 1, "ents.FindByModel"))
+  return findAll(function(_, r) return r.model ~= "" and matches(r.model) end)
+end
+
+local function needVector(value, number, name)
+  if not isvector(value) then world.argumentError(number, name, "Vector", value) end
+  return value
+end
+
+function ents.FindInSphere(origin, radius)
+  needVector(origin, 1, "ents.FindInSphere")
+  local reach = needNumber(radius, 2, "ents.FindInSphere")
+  local ox, oy, oz, reach2 = origin.x, origin.y, origin.z, reach * reach
+  return findAll(function(ent)
+    local at = ent:GetPos()
+    local dx, dy, dz = at.x - ox, at.y - oy, at.z - oz
+    return dx * dx + dy * dy + dz * dz <= reach2
+  end)
+end
+
+-- The box's faces count as inside; its corners may come in either order.
+function ents.FindInBox(mins, maxs)
+  needVector(mins, 1, "ents.FindInBox")
+  needVector(maxs, 2, "ents.FindInBox")
+  local x1, x2 = math.min(mins.x, maxs.x), math.max(mins.x, maxs.x)
+  local y1, y2 = math.min(mins.y, maxs.y), math.max(mins.y, maxs.y)
+  local z1, z2 = math.min(mins.z, maxs.z), math.max(mins.z, maxs.z)
+  return findAll(function(ent)
+    local at = ent:GetPos()
+    return at.x >= x1 and at.x <= x2 and at.y >= y1 and at.y <= y2 and at.z >= z1 and at.z <= z2
+  end)
+end
+
+-- Inside the cone from origin along normal (a unit vector) up to range,
+-- within the angle whose cosine is given.
+function ents.FindInCone(origin, normal, range, cosine)
+  needVector(origin, 1, "ents.FindInCone")
+  needVector(normal, 2, "ents.FindInCone")
+  local reach = needNumber(range, 3, "ents.FindInCone")
+  local least = needNumber(cosine, 4, "ents.FindInCone")
+  local ox, oy, oz = origin.x, origin.y, origin.z
+  return findAll(function(ent)
+    local at = ent:GetPos()
+    local dx, dy, dz = at.x - ox, at.y - oy, at.z - oz
+    local length = math.sqrt(dx * dx + dy * dy + dz * dz)
+    if length > reach then return false end
+    if length == 0 then return true end
+    return (dx * normal.x + dy * normal.y + dz * normal.z) / length >= least
+  end)
+end
+
+-- No map divides the world: every entity is in every PVS.
+function ents.FindInPVS(viewPoint)
+  if TypeID(viewPoint) ~= TYPE_ENTITY then needVector(viewPoint, 1, "ents.FindInPVS") end
+  return findAll(function() return true end)
+end
