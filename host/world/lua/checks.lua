@@ -7,10 +7,8 @@
 -- world.needNumber(value, number, name) gives the value as a number (a
 -- string that reads as one too) or raises that error; world.needString
 -- the value as a string (a number as its text).
--- world.methodArgumentError(number, name, expected, value) the same for a
--- method, number counting its arguments after self (0 for self), as the
--- engine numbers them in a call with a colon; in a call with a dot, self is
--- #1. world.raise(message) raises message at the same place.
+-- world.raise(message) raises message at the place outside the world's
+-- libraries that called into them.
 local world = ...
 
 local type = type
@@ -85,17 +83,27 @@ function world.needString(value, number, name)
   world.argumentError(number, name, "string", value)
 end
 
-function world.methodArgumentError(number, name, expected, value)
+-- As argumentError, for the game's native functions written here (the
+-- methods of its types): named as the caller called it, and, called as a
+-- method (v:Add(x)), the value it is called on not counted, as the
+-- engine's luaL_argerror names and counts. methodArgumentProblem raises
+-- the same error with a message of its own in the parentheses.
+function world.methodArgumentProblem(number, name, message)
   local level = callerLevel()
-  local called = debug.getinfo(level - 1, "n")
-  local got = type(value)
-  if called == nil or called.namewhat ~= "method" then
-    number = number + 1
-  elseif number == 0 then
-    error(string.format("calling '%s' on bad self (%s expected, got %s)", name, expected, got), level)
+  local info = debug.getinfo(level - 1, "n")
+  name = info ~= nil and info.name or name
+  if info ~= nil and info.namewhat == "method" then
+    number = number - 1
+    if number == 0 then
+      error(string.format("calling '%s' on bad self (%s)", name, message), level)
+    end
   end
-  error(string.format("bad argument #%d to '%s' (%s expected, got %s)", number, name, expected, got),
-    level)
+  error(string.format("bad argument #%d to '%s' (%s)", number, name, message), level)
+end
+
+function world.methodArgumentError(number, name, expected, value)
+  world.methodArgumentProblem(number, name, string.format("%s expected, got %s", expected,
+    type(value)))
 end
 
 function world.raise(message)

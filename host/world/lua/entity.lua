@@ -81,7 +81,7 @@ local function textOf(ent, r)
 end
 
 local function dead(ent, name)
-  if TypeID(ent) ~= TYPE_ENTITY then methodArgumentError(0, name, "Entity", ent) end
+  if TypeID(ent) ~= TYPE_ENTITY then methodArgumentError(1, name, "Entity", ent) end
   local was = gone[ent]
   if was then
     raise(("Tried to use a NULL entity! (%s on %s, which was removed)"):format(name, was))
@@ -96,9 +96,11 @@ local function live(ent, name)
 end
 world.liveEntity = live
 
+-- The checks of a method's arguments number them after self, as a call
+-- with a colon does.
 local function needNumber(value, number, name)
   local n = tonumber(value)
-  if n == nil then methodArgumentError(number, name, "number", value) end
+  if n == nil then methodArgumentError(number + 1, name, "number", value) end
   return n
 end
 
@@ -106,23 +108,23 @@ local function needString(value, number, name)
   local kind = type(value)
   if kind == "string" then return value end
   if kind == "number" then return tostring(value) end
-  methodArgumentError(number, name, "string", value)
+  methodArgumentError(number + 1, name, "string", value)
 end
 
 local function needVector(value, number, name)
-  if not isvector(value) then methodArgumentError(number, name, "Vector", value) end
+  if not isvector(value) then methodArgumentError(number + 1, name, "Vector", value) end
   return value
 end
 
 local function needAngle(value, number, name)
-  if not isangle(value) then methodArgumentError(number, name, "Angle", value) end
+  if not isangle(value) then methodArgumentError(number + 1, name, "Angle", value) end
   return value
 end
 
 -- An entity argument that may be nil or NULL (none): the entity, or nil.
 local function optionalEntity(value, number, name)
   if value == nil then return nil end
-  if TypeID(value) ~= TYPE_ENTITY then methodArgumentError(number, name, "Entity", value) end
+  if TypeID(value) ~= TYPE_ENTITY then methodArgumentError(number + 1, name, "Entity", value) end
   if records[value] == nil then return nil end
   return value
 end
@@ -417,7 +419,7 @@ function meta:GetTable() return live(self, "GetTable").table end
 
 function meta:SetTable(t)
   local r = live(self, "SetTable")
-  if type(t) ~= "table" then methodArgumentError(1, "SetTable", "table", t) end
+  if type(t) ~= "table" then methodArgumentError(2, "SetTable", "table", t) end
   r.table = t
 end
 
@@ -453,18 +455,20 @@ local function anglesOf(m11, m12, m13, m21, m22, m23, m31, m32, m33)
   return deg(atan2(-m31, flat)), deg(atan2(-m12, m22)), 0
 end
 
--- a * b, or a's transpose * b when transposed.
-local function multiply(transposed, a11, a12, a13, a21, a22, a23, a31, a32, a33,
-                        b11, b12, b13, b21, b22, b23, b31, b32, b33)
+-- The angles of the matrix of the first angles (its transpose when
+-- transposed) times that of the second.
+local function combine(transposed, p1, y1, r1, p2, y2, r2)
+  local a11, a12, a13, a21, a22, a23, a31, a32, a33 = matrixOf(p1, y1, r1)
   if transposed then
     a12, a21, a13, a31, a23, a32 = a21, a12, a31, a13, a32, a23
   end
-  return a11 * b11 + a12 * b21 + a13 * b31, a11 * b12 + a12 * b22 + a13 * b32,
+  local b11, b12, b13, b21, b22, b23, b31, b32, b33 = matrixOf(p2, y2, r2)
+  return anglesOf(a11 * b11 + a12 * b21 + a13 * b31, a11 * b12 + a12 * b22 + a13 * b32,
     a11 * b13 + a12 * b23 + a13 * b33,
     a21 * b11 + a22 * b21 + a23 * b31, a21 * b12 + a22 * b22 + a23 * b32,
     a21 * b13 + a22 * b23 + a23 * b33,
     a31 * b11 + a32 * b21 + a33 * b31, a31 * b12 + a32 * b22 + a33 * b32,
-    a31 * b13 + a32 * b23 + a33 * b33
+    a31 * b13 + a32 * b23 + a33 * b33)
 end
 
 -- The world position and angles of a record, through its parents.
@@ -475,9 +479,7 @@ local function placement(r)
   local m11, m12, m13, m21, m22, m23, m31, m32, m33 = matrixOf(p, yw, rl)
   local lx, ly, lz = r.x, r.y, r.z
   return x + m11 * lx + m12 * ly + m13 * lz, y + m21 * lx + m22 * ly + m23 * lz,
-    z + m31 * lx + m32 * ly + m33 * lz,
-    anglesOf(multiply(false, m11, m12, m13, m21, m22, m23, m31, m32, m33,
-      matrixOf(r.pitch, r.yaw, r.roll)))
+    z + m31 * lx + m32 * ly + m33 * lz, combine(false, p, yw, rl, r.pitch, r.yaw, r.roll)
 end
 
 -- A world position and angles as the record's own, relative to its parent.
@@ -489,8 +491,7 @@ local function place(r, x, y, z, p, yw, rl)
     local dx, dy, dz = x - px, y - py, z - pz
     x, y, z = m11 * dx + m21 * dy + m31 * dz, m12 * dx + m22 * dy + m32 * dz,
       m13 * dx + m23 * dy + m33 * dz
-    p, yw, rl = anglesOf(multiply(true, m11, m12, m13, m21, m22, m23, m31, m32, m33,
-      matrixOf(p, yw, rl)))
+    p, yw, rl = combine(true, pp, pyw, prl, p, yw, rl)
   end
   r.x, r.y, r.z, r.pitch, r.yaw, r.roll = x, y, z, p, yw, rl
 end
@@ -589,13 +590,13 @@ end
 function meta:LocalToWorldAngles(a)
   local _, _, _, p, yw, rl = placement(live(self, "LocalToWorldAngles"))
   needAngle(a, 1, "LocalToWorldAngles")
-  return Angle(anglesOf(multiply(false, matrixOf(p, yw, rl), matrixOf(a.p, a.y, a.r))))
+  return Angle(combine(false, p, yw, rl, a.p, a.y, a.r))
 end
 
 function meta:WorldToLocalAngles(a)
   local _, _, _, p, yw, rl = placement(live(self, "WorldToLocalAngles"))
   needAngle(a, 1, "WorldToLocalAngles")
-  return Angle(anglesOf(multiply(true, matrixOf(p, yw, rl), matrixOf(a.p, a.y, a.r))))
+  return Angle(combine(true, p, yw, rl, a.p, a.y, a.r))
 end
 
 -- The angles that turn from onto to, applied to the entity's.
@@ -603,8 +604,8 @@ function meta:AlignAngles(from, to)
   local _, _, _, p, yw, rl = placement(live(self, "AlignAngles"))
   needAngle(from, 1, "AlignAngles")
   needAngle(to, 2, "AlignAngles")
-  local turn = {multiply(true, matrixOf(from.p, from.y, from.r), matrixOf(p, yw, rl))}
-  return Angle(anglesOf(multiply(false, matrixOf(to.p, to.y, to.r), unpack(turn))))
+  local tp, ty, tr = combine(true, from.p, from.y, from.r, p, yw, rl)
+  return Angle(combine(false, to.p, to.y, to.r, tp, ty, tr))
 end
 
 -- With no model the entity's box is its bounds alone: zero unless set.
@@ -714,7 +715,7 @@ end
 
 function meta:SetColor(c)
   local r = live(self, "SetColor")
-  if type(c) ~= "table" then methodArgumentError(1, "SetColor", "table", c) end
+  if type(c) ~= "table" then methodArgumentError(2, "SetColor", "table", c) end
   r.colour = {byte(c.r, 1), byte(c.g, 1), byte(c.b, 1), byte(c.a, 1)}
 end
 
@@ -1182,7 +1183,7 @@ function meta:IsMarkedForDeletion() return live(self, "IsMarkedForDeletion").mar
 function meta:CallOnRemove(name, func, ...)
   local r = live(self, "CallOnRemove")
   name = needString(name, 1, "CallOnRemove")
-  if type(func) ~= "function" then methodArgumentError(2, "CallOnRemove", "function", func) end
+  if type(func) ~= "function" then methodArgumentError(3, "CallOnRemove", "function", func) end
   local callbacks = r.onRemove
   if callbacks == nil then
     callbacks = {order = {}}
@@ -1303,6 +1304,6 @@ end
 
 function meta:TakeDamageInfo(dmg)
   local r = live(self, "TakeDamageInfo")
-  if TypeID(dmg) ~= TYPE_DAMAGEINFO then methodArgumentError(1, "TakeDamageInfo", "DamageInfo", dmg) end
+  if TypeID(dmg) ~= TYPE_DAMAGEINFO then methodArgumentError(2, "TakeDamageInfo", "DamageInfo", dmg) end
   takeDamage(self, r, dmg)
 end

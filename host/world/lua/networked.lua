@@ -132,7 +132,7 @@ local function nameOf(value, method)
   local kind = type(value)
   if kind == "string" then return value end
   if kind == "number" then return tostring(value) end
-  methodArgumentError(1, method, "string", value)
+  methodArgumentError(2, method, "string", value)
 end
 
 local function read(value, is, give, fallback, default)
@@ -210,7 +210,7 @@ function meta:SetNWVarProxy(name, proxy)
   local r = live(self, "SetNWVarProxy")
   name = nameOf(name, "SetNWVarProxy")
   if proxy ~= nil and type(proxy) ~= "function" then
-    methodArgumentError(2, "SetNWVarProxy", "function", proxy)
+    methodArgumentError(3, "SetNWVarProxy", "function", proxy)
   end
   r.nwProxies = r.nwProxies or {}
   r.nwProxies[name] = proxy
@@ -240,7 +240,7 @@ end
 -- The data table: each kind's slots.
 local function slotOf(value, method)
   local n = tonumber(value)
-  if n == nil then methodArgumentError(1, method, "number", value) end
+  if n == nil then methodArgumentError(2, method, "number", value) end
   if n < 0 or n ~= math.floor(n) then
     world.raise(("%s: slot %s is not a whole number from 0"):format(method, tostring(value)))
   end
@@ -311,7 +311,7 @@ function meta:NetworkVar(kind, slot, name, extended)
     world.raise(("NetworkVar: '%s' is not a type of NetworkVar (%s)"):format(kind,
       table.concat(entityKinds, ", ")))
   end
-  if type(name) ~= "string" then methodArgumentError(3, "NetworkVar", "string", name) end
+  if type(name) ~= "string" then methodArgumentError(4, "NetworkVar", "string", name) end
   if slot == nil then
     slot = 0
     for _, var in ipairs(vars.order) do
@@ -338,7 +338,7 @@ end
 function meta:NetworkVarNotify(name, callback)
   local vars = dataTable(self, "NetworkVarNotify")
   name = nameOf(name, "NetworkVarNotify")
-  if type(callback) ~= "function" then methodArgumentError(2, "NetworkVarNotify", "function", callback) end
+  if type(callback) ~= "function" then methodArgumentError(3, "NetworkVarNotify", "function", callback) end
   vars.notify[name] = vars.notify[name] or {}
   table.insert(vars.notify[name], callback)
 end
@@ -353,7 +353,7 @@ end
 
 function meta:RestoreNetworkVars(values)
   local vars = dataTable(self, "RestoreNetworkVars")
-  if type(values) ~= "table" then methodArgumentError(1, "RestoreNetworkVars", "table", values) end
+  if type(values) ~= "table" then methodArgumentError(2, "RestoreNetworkVars", "table", values) end
   for name, value in pairs(values) do
     local var = vars.byName[name]
     if var ~= nil then self["SetDT" .. var.kind](self, var.slot, value) end

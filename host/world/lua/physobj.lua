@@ -26,14 +26,15 @@ local physicsClasses = {
   prop_vehicle_jeep = true, prop_vehicle_airboat = true, prop_vehicle_prisoner_pod = true,
 }
 
+-- Arguments numbered after self, as a call with a colon numbers them.
 local function needNumber(value, number, name)
   local n = tonumber(value)
-  if n == nil then methodArgumentError(number, name, "number", value) end
+  if n == nil then methodArgumentError(number + 1, name, "number", value) end
   return n
 end
 
 local function needVector(value, number, name)
-  if not isvector(value) then methodArgumentError(number, name, "Vector", value) end
+  if not isvector(value) then methodArgumentError(number + 1, name, "Vector", value) end
   return value
 end
 
@@ -131,7 +132,7 @@ end
 local function body(obj, name)
   local b = bodies[obj]
   if b ~= nil then return b end
-  if TypeID(obj) ~= TYPE_PHYSOBJ then methodArgumentError(0, name, "PhysObj", obj) end
+  if TypeID(obj) ~= TYPE_PHYSOBJ then methodArgumentError(1, name, "PhysObj", obj) end
   raise("Tried to use a NULL physics object!")
 end
 
@@ -154,7 +155,7 @@ end
 function meta:GetAngles() return body(self, "GetAngles").entity:GetAngles() end
 function meta:SetAngles(a)
   local b = body(self, "SetAngles")
-  if not isangle(a) then methodArgumentError(1, "SetAngles", "Angle", a) end
+  if not isangle(a) then methodArgumentError(2, "SetAngles", "Angle", a) end
   b.entity:SetAngles(a)
 end
 function meta:LocalToWorld(v) return body(self, "LocalToWorld").entity:LocalToWorld(v) end
