@@ -4,7 +4,7 @@
 -- A player that has left is no longer in any filter.
 local world = ...
 
-local argumentError = world.argumentError
+local methodArgumentError = world.methodArgumentError
 
 local newFilter = world.typedValueMaker("CRecipientFilter", TYPE_RECIPIENTFILTER)
 local meta = FindMetaTable("CRecipientFilter")
@@ -20,7 +20,7 @@ end
 local function listOf(filter, method)
   local list = members[filter]
   if list == nil then
-    argumentError(1, method, "CRecipientFilter", filter)
+    methodArgumentError(1, method, "CRecipientFilter", filter)
   end
   -- Players that left are dropped as the filter is used.
   local kept = {}
@@ -35,7 +35,7 @@ end
 
 local function needPlayer(v, method)
   if not isPlayer(v) then
-    argumentError(1, method, "Player", v)
+    methodArgumentError(2, method, "Player", v)
   end
   return v
 end
@@ -65,7 +65,7 @@ local function playersOf(v, method)
   if TypeID(v) == TYPE_RECIPIENTFILTER and members[v] ~= nil then
     return listOf(v, method)
   elseif type(v) ~= "table" then
-    argumentError(1, method, "table", v)
+    methodArgumentError(2, method, "table", v)
   end
   local found = {}
   for _, ply in ipairs(v) do
@@ -74,9 +74,17 @@ local function playersOf(v, method)
   return found
 end
 
+local function needNumber(v, method)
+  local n = tonumber(v)
+  if n == nil then
+    methodArgumentError(2, method, "number", v)
+  end
+  return n
+end
+
 local function needVector(v, method)
   if not isvector(v) then
-    argumentError(1, method, "Vector", v)
+    methodArgumentError(2, method, "Vector", v)
   end
 end
 
@@ -120,7 +128,7 @@ end
 
 function meta:AddRecipientsByTeam(index)
   local list = listOf(self, "AddRecipientsByTeam")
-  index = world.needNumber(index, 1, "AddRecipientsByTeam")
+  index = needNumber(index, "AddRecipientsByTeam")
   for _, ply in ipairs(player.GetAll()) do
     if ply:Team() == index then
       add(list, ply)
@@ -157,12 +165,12 @@ function meta:RemovePVS(pos)
 end
 
 function meta:RemoveRecipientsByTeam(index)
-  index = world.needNumber(index, 1, "RemoveRecipientsByTeam")
+  index = needNumber(index, "RemoveRecipientsByTeam")
   keepOnly(self, "RemoveRecipientsByTeam", function(ply) return ply:Team() ~= index end)
 end
 
 function meta:RemoveRecipientsNotOnTeam(index)
-  index = world.needNumber(index, 1, "RemoveRecipientsNotOnTeam")
+  index = needNumber(index, "RemoveRecipientsNotOnTeam")
   keepOnly(self, "RemoveRecipientsNotOnTeam", function(ply) return ply:Team() == index end)
 end
 

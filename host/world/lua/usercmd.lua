@@ -15,7 +15,7 @@ local ffi = require("ffi")
 local bit = bit
 local band, bor, bnot = bit.band, bit.bor, bit.bnot
 local getmetatable, tonumber, format = getmetatable, tonumber, string.format
-local argumentError = world.argumentError
+local methodArgumentError, raise = world.methodArgumentError, world.raise
 
 local keys = {"ATTACK", "JUMP", "DUCK", "FORWARD", "BACK", "USE", "CANCEL", "LEFT", "RIGHT",
   "MOVELEFT", "MOVERIGHT", "ATTACK2", "RUN", "RELOAD", "ALT1", "ALT2", "SCORE", "SPEED", "WALK",
@@ -48,16 +48,16 @@ local function stateOf(cmd, method)
     return state
   end
   if TypeID(cmd) == TYPE_USERCMD and getmetatable(cmd) == meta then
-    error(format("CUserCmd:%s: the command is no longer valid (a CUserCmd is valid only inside "
-      .. "the hook that got it)", method), 3)
+    raise(format("CUserCmd:%s: the command is no longer valid (a CUserCmd is valid only inside "
+      .. "the hook that got it)", method))
   end
-  argumentError(1, method, "CUserCmd", cmd)
+  methodArgumentError(1, method, "CUserCmd", cmd)
 end
 
 local function needNumber(value, method)
   local n = tonumber(value)
   if n == nil then
-    argumentError(1, method, "number", value)
+    methodArgumentError(2, method, "number", value)
   end
   return n
 end
@@ -117,7 +117,7 @@ end
 function meta:SetViewAngles(value)
   local angles = stateOf(self, "SetViewAngles").fields.viewangles
   if not isangle(value) then
-    argumentError(1, "SetViewAngles", "Angle", value)
+    methodArgumentError(2, "SetViewAngles", "Angle", value)
   end
   angles[0], angles[1], angles[2] = value.p, value.y, value.r
 end
@@ -139,7 +139,7 @@ end
 function meta:SelectWeapon(weapon)
   local state = stateOf(self, "SelectWeapon")
   if TypeID(weapon) ~= TYPE_ENTITY then
-    argumentError(1, "SelectWeapon", "Weapon", weapon)
+    methodArgumentError(2, "SelectWeapon", "Weapon", weapon)
   end
   state.weapon = weapon
 end
