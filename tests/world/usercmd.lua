@@ -105,11 +105,12 @@ cases.run("CUserCmd", {
     return cmd:GetViewAngles().p == 1.1, math.abs(cmd:GetViewAngles().p - 1.1) < 1e-6,
       cmd:GetViewAngles().y
   end, values(false, true, 2)},
-  {"closing gives the buttons set", function()
-    local cmd = command()
+  {"the world reads the fields a hook set", function()
+    local cmd, fields = world.newUserCmd(1, 0, Angle())
     cmd:SetButtons(IN_FORWARD + IN_SPEED)
-    return world.closeUserCmd(cmd)
-  end, values(IN_FORWARD + IN_SPEED, nil)},
+    cmd:SetViewAngles(Angle(5, 6, 7))
+    return fields.buttons, fields.viewangles[1], world.closeUserCmd(cmd)
+  end, values(IN_FORWARD + IN_SPEED, 6, nil)},
 })
 
 local kept = command()

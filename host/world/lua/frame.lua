@@ -1,8 +1,9 @@
 -- What a frame runs, and what runs when the server closes.
 --
 -- Entries made here in the world table:
---   world.frame()    one frame: the Tick hook on a server, the entities'
---                    Think and inputs due, the Think hook, the timers due;
+--   world.frame()    one frame: the Tick hook on a server, each player's
+--                    user command, the entities' Think and inputs due, the
+--                    Think hook, the timers due;
 --                    an error in one is reported and the others still run;
 --                    last the entities removed during the frame are deleted
 --   world.shutDown() the ShutDown hook, before the run ends
@@ -12,6 +13,7 @@ local world = ...
 local protectedCall = world.protectedCall
 local runTimers = world.runTimers
 local runEntityThinks, runEntityInputs = world.runEntityThinks, world.runEntityInputs
+local runPlayerCommands = world.runPlayerCommands
 local deleteRemovedEntities = world.deleteRemovedEntities
 local server = world.server
 
@@ -22,7 +24,10 @@ end
 world.runHook = runHook
 
 function world.frame()
-  if server then protectedCall(runHook, "Tick") end
+  if server then
+    protectedCall(runHook, "Tick")
+    runPlayerCommands()
+  end
   runEntityThinks()
   runEntityInputs()
   protectedCall(runHook, "Think")

@@ -40,9 +40,10 @@ end
 
 local function loadGamemode()
   local name = world.gamemode
-  GM = {FolderName = name, Name = name, Folder = "gamemodes/" .. name}
+  GM = {FolderName = name, Name = name, Folder = "gamemodes/" .. name, BaseClass = world.baseGamemode}
   local init = name .. "/gamemode/" .. (world.server and "init.lua" or "cl_init.lua")
   if file.Exists(init, "LUA") then world.runLuaFile(init) end
+  world.inheritBaseGamemode(GM)
   baseclass.Set("gamemode_" .. name, GM)
   GAMEMODE = GM
 end
@@ -62,6 +63,7 @@ function world.startUp(gameFolder)
     runAutorun(world.server and "autorun/server" or "autorun/client")
     loadGamemode()
     world.loadScriptedEntities()
+    world.loadWeapons()
     protectedCall(runHook, "Initialize")
     protectedCall(runHook, "InitPostEntity")
   end

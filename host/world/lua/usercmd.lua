@@ -6,9 +6,11 @@
 --
 -- Entries made here in the world table:
 --   world.newUserCmd(number, tick, angles)  a command with no buttons and no
---       movement: its CommandNumber, TickCount and view Angle
---   world.closeUserCmd(cmd)  ends its validity; gives its buttons and the
---       weapon SelectWeapon chose (nil when none)
+--       movement (its CommandNumber, TickCount and view Angle), and its
+--       fields for the world to read: buttons, forwardmove, sidemove,
+--       upmove, mousedx, mousedy, mousewheel, impulse, viewangles[0 to 2]
+--   world.closeUserCmd(cmd)  ends its validity; gives the weapon
+--       SelectWeapon chose (nil when none)
 local world = ...
 
 local ffi = require("ffi")
@@ -149,11 +151,11 @@ function world.newUserCmd(number, tick, angles)
   local fields = ffi.new(fieldsType)
   fields.viewangles[0], fields.viewangles[1], fields.viewangles[2] = angles.p, angles.y, angles.r
   live[cmd] = {fields = fields, number = number, tick = tick}
-  return cmd
+  return cmd, fields
 end
 
 function world.closeUserCmd(cmd)
   local state = live[cmd]
   live[cmd] = nil
-  return state.fields.buttons, state.weapon
+  return state.weapon
 end
