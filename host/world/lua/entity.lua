@@ -377,7 +377,7 @@ NULL = newEntity()
 function Entity(index)
   local i = tonumber(index)
   if i == nil then world.argumentError(1, "Entity", "number", index) end
-  return byIndex[i] or NULL
+  return byIndex[whole(i)] or NULL
 end
 
 ---------------------------------------------------------------------------
