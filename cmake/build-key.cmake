@@ -38,3 +38,21 @@ function(vesk_build_key out_var)
   string(SUBSTRING "${key}" 0 12 key)
   set(${out_var} "${key}" PARENT_SCOPE)
 endfunction()
+
+# Sets out_var to the tree's toolchain file and the files beside it that it
+# includes (the shared part of a pair of toolchain files), or to nothing for
+# a tree without one.
+function(vesk_toolchain_files out_var)
+  set(files "")
+  if(CMAKE_TOOLCHAIN_FILE)
+    set(files "${CMAKE_TOOLCHAIN_FILE}")
+    get_filename_component(folder "${CMAKE_TOOLCHAIN_FILE}" DIRECTORY)
+    file(STRINGS "${CMAKE_TOOLCHAIN_FILE}" includes REGEX "^include\\(")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "CMAKE_CURRENT_LIST_DIR}/([^\"]+)\"")
+        list(APPEND files "${folder}/${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endif()
+  set(${out_var} "${files}" PARENT_SCOPE)
+endfunction()

@@ -7,8 +7,10 @@
 
 #include "file_library.h"
 #include "lua_files.h"
+#include "sql.h"
 #include "terminal.h"
 #include "typed_values.h"
+#include "util.h"
 #include "utf8_path.h"
 #include "world_libraries.h"
 
@@ -80,6 +82,8 @@ void World::open(lua_State* thread) {
   lua_setfield(thread, world, "game");
   errors_.install(thread, world);
   openFileLibrary(thread, folder_);
+  openSqlLibrary(thread, folder_);
+  openUtilLibrary(thread);
   installLuaFiles(thread, world, folder_);
   clock_.install(thread, options_.server);
   lua_pushlightuserdata(thread, this);
