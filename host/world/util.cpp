@@ -25,6 +25,10 @@ constexpr std::size_t kHeaderSize = kPropertiesSize + 8;
 constexpr std::uint64_t kUnknownSize = UINT64_MAX;
 // The longest string the engine makes.
 constexpr std::uint64_t kLongestText = 0x7fffff00;
+// LZMA makes at most about 7,100 bytes of a byte of data (a run of one byte
+// value, at the best odds its coder reaches): no text is longer than this
+// many times its data, whatever a header claims.
+constexpr std::uint64_t kMostPerByte = 16384;
 // The most a decoder may take, its dictionary above all: the presets of
 // LZMA's encoders use 64 MiB at most, a header may claim 4 GiB.
 constexpr std::uint64_t kDecoderMemory = std::uint64_t{256} << 20;
@@ -85,9 +89,10 @@ bool decompress(const std::uint8_t* data, std::size_t size, std::uint64_t limit,
     limit = claimed;
   }
   // Nothing reaches further back than the text is long: a dictionary the
-  // length of the text decodes the same.
+  // length of the longest text there can be decodes the same.
+  const std::uint64_t longest = std::min(limit, kMostPerByte * (size - kHeaderSize));
   options->dict_size = static_cast<std::uint32_t>(std::max<std::uint64_t>(
-      LZMA_DICT_SIZE_MIN, std::min<std::uint64_t>(options->dict_size, limit)));
+      LZMA_DICT_SIZE_MIN, std::min<std::uint64_t>(options->dict_size, longest)));
   // With the size known, the data may still end in an end marker.
   options->ext_flags = LZMA_LZMA1EXT_ALLOW_EOPM;
   lzma_set_ext_size(*options, claimed);
