@@ -67,7 +67,8 @@ bool code(lzma_stream& stream, const std::uint8_t* input, std::size_t size, std:
     }
     if (status != LZMA_OK) return false;
     if (stream.avail_out == 0) {
-      const std::uint64_t grown = std::min<std::uint64_t>(room, 2 * (output.size() - start));
+      const std::uint64_t grown =
+          std::min<std::uint64_t>(room, 2 * std::uint64_t{output.size() - start});
       output.resize(start + static_cast<std::size_t>(grown));
     }
   }
