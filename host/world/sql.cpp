@@ -45,7 +45,7 @@ void noteError(Database& database, const char* text) {
   database.failed = true;
   try {
     database.lastError = text;
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     database.lastError.clear();
   }
 }

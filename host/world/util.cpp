@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
-#include <new>
 #include <string>
 
 #include <lzma.h>
@@ -103,9 +103,9 @@ bool decompress(const std::uint8_t* data, std::size_t size, std::uint64_t limit,
   return code(decoder.stream, data + kHeaderSize, size - kHeaderSize, text, limit);
 }
 
-// False only when the memory runs out.
+// False when the memory runs out.
 bool compress(const std::uint8_t* data, std::size_t size, std::string& out) {
-  lzma_options_lzma options;
+  lzma_options_lzma options{};
   if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT)) return false;
   // A dictionary no larger than the text: the same data, and a decoder that
   // takes its size from the header needs no more memory than the text.
@@ -141,7 +141,7 @@ int utilCompress(lua_State* thread) {
     std::string out;
     try {
       done = compress(data, size, out);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
       done = false;
     }
     if (done) lua_pushlstring(thread, out.data(), out.size());
@@ -167,8 +167,8 @@ int utilDecompress(lua_State* thread) {
     std::string text;
     try {
       done = decompress(data, size, limit, text);
-    } catch (const std::bad_alloc&) {
-      // Not enough memory for all the text is not the game's format either.
+    } catch (const std::exception&) {
+      // Not enough memory for all the text: it is not a text this can give.
       done = false;
     }
     if (done) lua_pushlstring(thread, text.data(), text.size());

@@ -10,8 +10,8 @@
 #include "sql.h"
 #include "terminal.h"
 #include "typed_values.h"
-#include "util.h"
 #include "utf8_path.h"
+#include "util.h"
 #include "world_libraries.h"
 
 namespace {

@@ -60,9 +60,9 @@ list[#list + 1] = {"SHA256 of a table", function() local _ = util.SHA256({}) end
 cases.run("hashes", list)
 
 -- The same 93 bytes of text compressed three ways: by the LZMA SDK's
--- encoder (its lzma tool: the size in the header, no end marker, as the
--- game writes it), by xz --format=lzma (no size, an end marker), and the
--- latter with its size put in (a size and an end marker).
+-- encoder (its lzma tool: the size in the header and no end marker), by
+-- xz --format=lzma (no size, an end marker), and the latter with its size
+-- put in (a size and an end marker).
 local text = "Hello, hello, hello! The same words again and again compress well: again and again and again."
 local bySdk = bytes("5d001000005d0000000000000000241949986f16028b2547c94db9a168db43a5158858ab8a7c6f" ..
   "115f27d1e4b1a06d4d41e05c60e0283ebb6528e690ff0b10288e75e1c8082000")
