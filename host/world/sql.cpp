@@ -19,8 +19,6 @@ struct Database {
   // At the state's close; the object itself is left as it is, for a
   // finalizer that still runs a query after this one.
   void close() {
-    sqlite3_finalize(running);
-    running = nullptr;
     sqlite3_close_v2(connection);
     connection = nullptr;
     closed = true;
@@ -29,9 +27,6 @@ struct Database {
 
   const GameFolder& folder;
   sqlite3* connection = nullptr;
-  // The statement of a run that a Lua error (out of memory) broke off:
-  // finished by the next run, or when the state closes.
-  sqlite3_stmt* running = nullptr;
   bool closed = false;
   bool failed = false;
   std::string lastError;
@@ -86,37 +81,47 @@ void pushColumn(lua_State* thread, sqlite3_stmt* statement, int column) {
 
 enum class Result { rows, firstValue };
 
-// Runs every statement of the text at index 1, up to a zero byte as the
-// game reads it, and pushes the result (see sql.h).
-int run(lua_State* thread, Result result) {
-  luaL_checkstring(thread, 1);
-  lua_settop(thread, 1);
-  Database& database = databaseOf(thread);
-  sqlite3_finalize(database.running);
-  database.running = nullptr;
-  if (!open(database)) {
-    lua_pushboolean(thread, 0);
-    return 1;
-  }
-  sqlite3* connection = database.connection;
-  // The rows, or the first value, at index 2 once there is one.
+// A run of every statement of a text, up to a zero byte as the game reads
+// it (see sql.h).
+struct Run {
+  Database* database;
+  const char* text;
+  Result result;
+  // The statement running, finished by run() if a Lua error (out of
+  // memory) breaks the run off.
+  sqlite3_stmt* statement = nullptr;
+  // The registry's reference to what the run gives.
+  int kept = LUA_NOREF;
+};
+
+// Gives false, the error's text noted.
+void fail(lua_State* thread, Database& database) {
+  noteError(database, sqlite3_errmsg(database.connection));
+  lua_settop(thread, 0);
+  lua_pushboolean(thread, 0);
+}
+
+// The run, in protected mode (lua_cpcall): what it gives, at index 1, is
+// kept in the registry.
+int runStatements(lua_State* thread) {
+  Run& run = *static_cast<Run*>(lua_touserdata(thread, 1));
+  lua_settop(thread, 0);
+  Database& database = *run.database;
   int rows = 0;
-  const char* text = lua_tostring(thread, 1);
+  const char* text = run.text;
   while (*text != '\0') {
-    sqlite3_stmt* statement = nullptr;
     const char* rest = nullptr;
-    if (sqlite3_prepare_v2(connection, text, -1, &statement, &rest) != SQLITE_OK) {
-      noteError(database, sqlite3_errmsg(connection));
-      lua_pushboolean(thread, 0);
-      return 1;
+    if (sqlite3_prepare_v2(database.connection, text, -1, &run.statement, &rest) != SQLITE_OK) {
+      fail(thread, database);
+      break;
     }
     text = rest;
+    sqlite3_stmt* statement = run.statement;
     if (statement == nullptr) continue;  // white space or a comment
-    database.running = statement;
     const int columns = sqlite3_column_count(statement);
     int status;
     while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
-      if (result == Result::firstValue) {
+      if (run.result == Result::firstValue) {
         if (rows++ == 0) {
           if (columns > 0) {
             pushColumn(thread, statement, 0);
@@ -134,17 +139,36 @@ int run(lua_State* thread, Result result) {
         pushColumn(thread, statement, column);
         lua_setfield(thread, -2, name);
       }
-      lua_rawseti(thread, 2, ++rows);
+      lua_rawseti(thread, 1, ++rows);
     }
-    database.running = nullptr;
+    run.statement = nullptr;
     sqlite3_finalize(statement);
     if (status != SQLITE_DONE) {
-      noteError(database, sqlite3_errmsg(connection));
-      lua_pushboolean(thread, 0);
-      return 1;
+      fail(thread, database);
+      break;
     }
   }
-  if (rows == 0) lua_pushnil(thread);
+  if (lua_gettop(thread) == 0) lua_pushnil(thread);
+  run.kept = luaL_ref(thread, LUA_REGISTRYINDEX);
+  return 0;
+}
+
+// In protected mode of its own, so that a query a finalizer runs meanwhile
+// is a run of its own, and nothing is left open by a Lua error.
+int run(lua_State* thread, Result result) {
+  luaL_checkstring(thread, 1);
+  Database& database = databaseOf(thread);
+  if (!open(database)) {
+    lua_pushboolean(thread, 0);
+    return 1;
+  }
+  Run run{&database, lua_tostring(thread, 1), result};
+  if (lua_cpcall(thread, runStatements, &run) != 0) {
+    sqlite3_finalize(run.statement);
+    return lua_error(thread);
+  }
+  lua_rawgeti(thread, LUA_REGISTRYINDEX, run.kept);
+  luaL_unref(thread, LUA_REGISTRYINDEX, run.kept);
   return 1;
 }
 

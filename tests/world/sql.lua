@@ -149,6 +149,36 @@ cases.run("transactions", {
     "cannot commit - no transaction is active"},
 })
 
+-- Finalizers that query while a query makes its rows: each is a query of
+-- its own, and the one they interrupt goes on.
+cases.run("queries within a query", {
+  {"a query a finalizer runs while another one makes its rows", function()
+    query("CREATE TABLE finalized (n INTEGER)")
+    query("CREATE TABLE many (n INTEGER)")
+    sql.Begin()
+    for i = 1, 20000 do
+      query("INSERT INTO many VALUES (" .. i .. ")")
+    end
+    sql.Commit()
+    local inside, during = false, 0
+    collectgarbage()
+    collectgarbage("setpause", 50)
+    for i = 1, 50 do
+      local proxy = newproxy(true)
+      getmetatable(proxy).__gc = function()
+        if inside then during = during + 1 end
+        sql.Query("INSERT INTO finalized VALUES (" .. i .. ")")
+      end
+    end
+    inside = true
+    local rows = sql.Query("SELECT n, n * 2 AS twice FROM many")
+    inside = false
+    collectgarbage("setpause", 200)
+    collectgarbage()
+    return #rows, rows[20000].twice, sql.QueryValue("SELECT COUNT(*) FROM finalized"), during > 0
+  end, values(20000, "40000", "50", true)},
+})
+
 cases.run("cookie", {
   {"a cookie not set gives the default", function() return cookie.GetString("none", "default") end,
     "default"},
