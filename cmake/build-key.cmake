@@ -8,7 +8,8 @@ include_guard(GLOBAL)
 # folders: a copy of the source elsewhere gets the same key) and, for each
 # of PROGRAMS as the PATH finds it, its path, the file it resolves to
 # (Debian's alternatives switch compilers behind one name) and what it
-# prints for --version.
+# prints for --version (with no input: tclsh takes the option for its own
+# script's and reads commands, printing nothing).
 function(vesk_build_key out_var)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "TEXT;FILES;PROGRAMS")
   set(inputs "")
@@ -27,7 +28,7 @@ function(vesk_build_key out_var)
       message(FATAL_ERROR "${program} is not on the PATH: the build needs it")
     endif()
     file(REAL_PATH "${path}" real)
-    execute_process(COMMAND "${path}" --version
+    execute_process(COMMAND "${path}" --version INPUT_FILE /dev/null
       OUTPUT_VARIABLE version ERROR_VARIABLE version RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "${path} --version failed: ${version}")
