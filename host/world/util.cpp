@@ -103,14 +103,25 @@ bool decompress(const std::uint8_t* data, std::size_t size, std::uint64_t limit,
   return code(decoder.stream, data + kHeaderSize, size - kHeaderSize, text, limit);
 }
 
+// The dictionary's size for a text of size bytes: the text's, rounded up to
+// 2^n or 2^n + 2^(n-1) as LZMA's tools write it (xz reads no other in this
+// format), at most the preset's.
+std::uint32_t dictionaryFor(std::size_t size, std::uint32_t most) {
+  std::uint32_t dictionary = LZMA_DICT_SIZE_MIN;
+  while (dictionary < size && dictionary < most) {
+    const bool power = (dictionary & (dictionary - 1)) == 0;
+    dictionary = power ? dictionary + dictionary / 2 : dictionary / 3 * 4;
+  }
+  return std::min(dictionary, most);
+}
+
 // False when the memory runs out.
 bool compress(const std::uint8_t* data, std::size_t size, std::string& out) {
   lzma_options_lzma options{};
   if (lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT)) return false;
-  // A dictionary no larger than the text: the same data, and a decoder that
-  // takes its size from the header needs no more memory than the text.
-  options.dict_size = static_cast<std::uint32_t>(
-      std::clamp<std::uint64_t>(size, LZMA_DICT_SIZE_MIN, options.dict_size));
+  // A dictionary no larger than the text needs: the same data, and a
+  // decoder that takes its size from the header needs no more memory.
+  options.dict_size = dictionaryFor(size, options.dict_size);
   // No end marker: the header gives the size.
   options.ext_flags = 0;
   lzma_filter filters[] = {{LZMA_FILTER_LZMA1EXT, &options}, {LZMA_VLI_UNKNOWN, nullptr}};

@@ -104,6 +104,11 @@ cases.run("util.Compress and util.Decompress", {
     local packed = util.Compress(text)
     return packed:byte(1), packed:sub(6, 13) == withSize(bySdk, #text):sub(6, 13)
   end, values(0x5d, true)},
+  {"the dictionary: the text's size rounded up to 2^n or 2^n + 2^(n-1), as LZMA's tools write it",
+    function()
+      return util.Compress(text):sub(2, 5), util.Compress(string.rep("x", 5000)):sub(2, 5),
+        util.Compress(string.rep("x", 8193)):sub(2, 5)
+    end, values("\0\16\0\0", "\0\24\0\0", "\0\48\0\0")},
   {"a short text round trip", function() return util.Decompress(util.Compress(text)) end, text},
   {"every byte value round trip", function() return util.Decompress(util.Compress(allBytes)) == allBytes end,
     true},
