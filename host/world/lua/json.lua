@@ -6,8 +6,6 @@
 -- array, so that the rest keep their place).
 local world = ...
 
-util = util or {}
-
 local format, byte, char, sub, find, concat = string.format, string.byte, string.char,
   string.sub, string.find, table.concat
 local floor, abs, huge = math.floor, math.abs, math.huge

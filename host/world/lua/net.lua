@@ -5,7 +5,6 @@
 -- started is; no message ever arrives, so a read is an error too.
 local world = ...
 
-util = util or {}
 net = {Receivers = {}}
 
 local ids, names = {}, {}
@@ -32,8 +31,9 @@ function util.NetworkStringToID(name)
   return ids[needString(name, 1, "util.NetworkStringToID")] or 0
 end
 
+-- The name of an id, nil for one no name has.
 function util.NetworkIDToString(id)
-  return names[id]
+  return names[world.needNumber(id, 1, "util.NetworkIDToString")]
 end
 
 function net.Start(name)
