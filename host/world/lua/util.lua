@@ -103,13 +103,31 @@ function util.Base64Decode(text)
 end
 
 -- ---- Key-values: "name" { "key" "value" "block" { ... } }, as the game's
--- files hold them. A value or key that is a decimal number reads as the number.
+-- files hold them. A value or key that is a decimal number reads as the
+-- number (one too large to be finite stays text).
 local function numberOf(text)
   if find(text, "^[-+]?%d+%.?%d*$") or find(text, "^[-+]?%.%d+$") or
       find(text, "^[-+]?%d*%.?%d+[eE][-+]?%d+$") then
-    return tonumber(text)
+    local n = tonumber(text)
+    if n - n == 0 then
+      return n
+    end
   end
   return text
+end
+
+-- The shortest text that reads back as the same number.
+local function numberText(n)
+  if n % 1 == 0 and n > -2 ^ 53 and n < 2 ^ 53 then
+    return format("%d", n)
+  end
+  for precision = 14, 16 do
+    local text = format("%." .. precision .. "g", n)
+    if tonumber(text) == n then
+      return text
+    end
+  end
+  return format("%.17g", n)
 end
 
 local escapes = {n = "\n", t = "\t", ["\\"] = "\\", ['"'] = '"'}
@@ -247,7 +265,8 @@ local function writeBlock(lines, t, depth, open)
   end
   table.sort(keys, keyOrder)
   for _, k in ipairs(keys) do
-    local v, key = t[k], quoted(tostring(k))
+    local v = t[k]
+    local key = quoted(type(k) == "number" and numberText(k) or k)
     if type(v) == "table" then
       lines[#lines + 1] = indent .. key
       lines[#lines + 1] = indent .. "{"
@@ -255,8 +274,10 @@ local function writeBlock(lines, t, depth, open)
       lines[#lines + 1] = indent .. "}"
     elseif type(v) == "boolean" then
       lines[#lines + 1] = indent .. key .. "\t\t" .. (v and '"1"' or '"0"')
-    elseif type(v) == "string" or type(v) == "number" then
-      lines[#lines + 1] = indent .. key .. "\t\t" .. quoted(tostring(v))
+    elseif type(v) == "number" then
+      lines[#lines + 1] = indent .. key .. "\t\t" .. quoted(numberText(v))
+    elseif type(v) == "string" then
+      lines[#lines + 1] = indent .. key .. "\t\t" .. quoted(v)
     end
   end
   open[t] = nil
