@@ -1,6 +1,6 @@
--- The util library: made here, the one place its table is made; the
--- libraries after this one add to it (json, net), as does the machine's
--- side once the Lua libraries have run.
+-- The util library: its table is made here and nowhere else; the libraries
+-- after this one add to it (json, net), and so may C++ once the Lua
+-- libraries have run.
 --
 -- The game implements Base64, key-values and IsValidModel in C++, so they
 -- check their arguments (a number for a string is taken as its text);
