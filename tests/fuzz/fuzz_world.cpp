@@ -85,6 +85,9 @@ struct Scratch {
   }
 
   Scratch() {
+    // The JIT compiler holds its buffers by pointers into their middle, which
+    // the leak check between inputs takes for leaks in a state that lives on.
+    luaJIT_setmode(host.lua(), 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
     if (lua_cpcall(host.lua(), open, this) != 0)
       broken("the world does not open", lua_tostring(host.lua(), -1));
   }
