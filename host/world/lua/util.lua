@@ -37,12 +37,13 @@ function util.DateStamp()
 end
 
 -- ---- Base64, the standard alphabet with = padding.
-local digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
+-- By gsub, not a loop: a loop this long at start-up sets the JIT compiler
+-- going, and what it holds then reads as a leak to LeakSanitizer at os.exit.
 local digitOf, valueOf = {}, {}
-for i = 1, 64 do
-  digitOf[i - 1] = sub(digits, i, i)
-  valueOf[byte(digits, i)] = i - 1
-end
+gsub("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", "()(.)",
+  function(position, digit)
+    digitOf[position - 1], valueOf[byte(digit)] = digit, position - 1
+  end)
 
 local lineLength = 76
 
@@ -108,8 +109,9 @@ end
 local function numberOf(text)
   if find(text, "^[-+]?%d+%.?%d*$") or find(text, "^[-+]?%.%d+$") or
       find(text, "^[-+]?%d*%.?%d+[eE][-+]?%d+$") then
+    -- The engine reads some such text as nothing: 0e999999999999999999999.
     local n = tonumber(text)
-    if n - n == 0 then
+    if n and n - n == 0 then
       return n
     end
   end
