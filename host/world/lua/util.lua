@@ -83,7 +83,7 @@ end
 function util.Base64Decode(text)
   text = gsub(needString(text, 1, "util.Base64Decode"), "%s+", "")
   local body, padding = text:match("^([^=]*)(=?=?)$")
-  if body == nil or find(body, "[^%w+/]") or #body % 4 == 1 or
+  if body == nil or find(body, "[^A-Za-z0-9+/]") or #body % 4 == 1 or
       (padding ~= "" and (#body + #padding) % 4 ~= 0) then
     return nil
   end
