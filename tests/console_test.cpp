@@ -1,9 +1,7 @@
 // Windows: which output luahost writes to as a console, whose code page it
 // sets to UTF-8. Files and pipes are not: they get the bytes as they are.
-//
-// The console's own side cannot be tried under Wine here: a console it makes
-// without a display is no console to GetConsoleMode, keeps no code page and
-// hands back no text, so that is left to a Windows machine.
+// What a console shows of luahost's writes is check_console.sh's, under
+// Wine's console in a pseudo-terminal.
 #include <gtest/gtest.h>
 
 #include <windows.h>

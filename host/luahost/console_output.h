@@ -1,5 +1,7 @@
 // Windows only: luahost's text is UTF-8, as its arguments and file names
-// are; a console shows it as such only in its UTF-8 code page.
+// are. Its own writes reach a console as UTF-16 (writeText, terminal.h);
+// what else writes there (a module's own C runtime, a program os.execute
+// starts) shows as UTF-8 only in the console's UTF-8 code page.
 #pragma once
 
 #include <windows.h>

@@ -30,6 +30,7 @@
 #include "luahost_settings.h"
 #include "prompt.h"
 #include "prompt_input.h"
+#include "terminal.h"
 #include "world.h"
 
 namespace {
@@ -76,8 +77,12 @@ constexpr char kHelp[] =
     "After everything else, frames run in real time (66 a second: the Tick hook on\n"
     "the server, Think, the timers due) for as long as a timer is pending, or with\n"
     "--game until engine.CloseServer() or the quit command; then the ShutDown hook.\n"
-    "An error in a hook, a timer, a command or an autorun file is reported with its\n"
-    "traceback and the run goes on.\n"
+    "An error in a hook, a timer, a command, a setting's change callback, an autorun\n"
+    "file or a file include runs (compiling or running it) is reported with its\n"
+    "traceback and the run goes on: include then returns nothing. include looks next\n"
+    "to the file that calls it (SCRIPT's own folder for SCRIPT), then in the game\n"
+    "folder's lua/, each addon's lua/ and gamemodes/ (the working folder's without\n"
+    "--game).\n"
     "\n"
     "Exit status: 0 when everything ran, 1 on a Lua error (a module's gmod13_close\n"
     "raising one included), an error reported while the run went on (ErrorNoHalt\n"
@@ -86,7 +91,7 @@ constexpr char kHelp[] =
 
 namespace fs = std::filesystem;
 
-void printVersion() { std::printf("luahost (vesk %s)\n", VESK_VERSION); }
+void printVersion() { printText(stdout, "luahost (vesk %s)\n", VESK_VERSION); }
 
 // What the command line asks for; argv's strings outlive it.
 struct Options {
@@ -114,15 +119,15 @@ int parseOptions(int argc, char** argv, Options& options) {
     if (option[0] == '+') {
       // +name value, as a dedicated server's command line has them.
       if (option[1] == '\0' || index + 1 >= argc) {
-        std::fprintf(stderr, "luahost: %s needs a name and a value\n%s", option, kUsage);
+        printText(stderr, "luahost: %s needs a name and a value\n%s", option, kUsage);
         return 2;
       }
       options.world.commandLine.emplace_back(option + 1, argv[++index]);
       continue;
     }
     if (std::strcmp(option, "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      std::fputs(kHelp, stdout);
+      writeText(stdout, kUsage, sizeof kUsage - 1);
+      writeText(stdout, kHelp, sizeof kHelp - 1);
       return 0;
     }
     if (std::strcmp(option, "--version") == 0) {
@@ -149,7 +154,7 @@ int parseOptions(int argc, char** argv, Options& options) {
         std::strcmp(option, "--timeout") == 0 || std::strcmp(option, "--game") == 0;
     const bool attached = action && option[2] != '\0';
     if (takesValue && !attached && index + 1 >= argc) {
-      std::fprintf(stderr, "luahost: %s needs a value\n%s", option, kUsage);
+      printText(stderr, "luahost: %s needs a value\n%s", option, kUsage);
       return 2;
     }
     if (action) {
@@ -161,12 +166,12 @@ int parseOptions(int argc, char** argv, Options& options) {
       options.search.binDir = argv[++index];
       binGiven = true;
       if (options.search.binDir.empty()) {
-        std::fprintf(stderr, "luahost: --bin needs a folder, not an empty name\n%s", kUsage);
+        printText(stderr, "luahost: --bin needs a folder, not an empty name\n%s", kUsage);
         return 2;
       }
       if (const std::string problem = binFolderProblem(options.search.binDir, "--bin");
           !problem.empty()) {
-        std::fprintf(stderr, "luahost: %s\n%s", problem.c_str(), kUsage);
+        printText(stderr, "luahost: %s\n%s", problem.c_str(), kUsage);
         return 2;
       }
       continue;
@@ -175,7 +180,7 @@ int parseOptions(int argc, char** argv, Options& options) {
       const char* realm = argv[++index];
       const char* prefix = realmPrefix(realm);
       if (prefix == nullptr) {
-        std::fprintf(stderr, "luahost: unknown realm: %s (client or server)\n%s", realm, kUsage);
+        printText(stderr, "luahost: unknown realm: %s (client or server)\n%s", realm, kUsage);
         return 2;
       }
       options.search.realm = prefix;
@@ -193,16 +198,17 @@ int parseOptions(int argc, char** argv, Options& options) {
       options.world.timeout = std::strtod(text, &end);
       if (end == text || *end != '\0' || !(options.world.timeout > 0) ||
           options.world.timeout > 1e9) {
-        std::fprintf(stderr, "luahost: --timeout needs a number of seconds above 0, not '%s'\n%s",
-                     text, kUsage);
+        printText(stderr, "luahost: --timeout needs a number of seconds above 0, not '%s'\n%s",
+                  text, kUsage);
         return 2;
       }
       continue;
     }
-    std::fprintf(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
+    printText(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
     return 2;
   }
   if (index < argc) options.script = index;
+  if (options.script != 0 && !options.scriptIsInput) options.world.script = argv[options.script];
   // A game folder starts as a dedicated server does, with its own modules.
   if (options.world.game) {
     if (!options.realmGiven) options.search.realm = "gmsv";
@@ -410,7 +416,7 @@ int run(int argc, char** argv) {
   if (const std::string problem =
           searchFromEnvironment(options.search, !options.search.binDir.empty(), options.realmGiven);
       !problem.empty()) {
-    std::fprintf(stderr, "luahost: %s\n%s", problem.c_str(), kUsage);
+    printText(stderr, "luahost: %s\n%s", problem.c_str(), kUsage);
     return 2;
   }
   if (options.search.binDir.empty()) {
@@ -419,10 +425,10 @@ int run(int argc, char** argv) {
     std::string why;
     const fs::path self = programFile(why);
     if (self.empty()) {
-      std::fprintf(stderr,
-                   "luahost: cannot find the folder luahost is in (%s), so there is no default "
-                   "bin folder: give one with --bin DIR\n",
-                   why.c_str());
+      printText(stderr,
+                "luahost: cannot find the folder luahost is in (%s), so there is no default "
+                "bin folder: give one with --bin DIR\n",
+                why.c_str());
       return 2;
     }
     options.search.binDir = utf8FromPath(self.parent_path() / "lua" / "bin");
@@ -440,15 +446,15 @@ int run(int argc, char** argv) {
     if (status == 0) status = world.status();
     flushOutput();
     for (const std::string& error : host.closeModules()) {
-      std::fprintf(stderr, "luahost: %s\n", error.c_str());
+      printText(stderr, "luahost: %s\n", error.c_str());
       status = 1;
     }
     return status;
   } catch (const std::invalid_argument& error) {
-    std::fprintf(stderr, "luahost: %s\n%s", error.what(), kUsage);
+    printText(stderr, "luahost: %s\n%s", error.what(), kUsage);
     return 2;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "luahost: %s\n", error.what());
+    printText(stderr, "luahost: %s\n", error.what());
     return 1;
   }
 }
@@ -459,7 +465,7 @@ int main() {
   int argc = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (wide == nullptr) {
-    std::fprintf(stderr, "luahost: cannot read the command line\n");
+    printText(stderr, "luahost: cannot read the command line\n");
     return 2;
   }
   std::vector<std::string> args;
@@ -468,7 +474,7 @@ int main() {
       args.push_back(utf8FromPath(fs::path(wide[i])));
     } catch (const std::exception&) {
       // A lone surrogate, which the system allows and no UTF-8 text holds.
-      std::fprintf(stderr, "luahost: argument %d is not valid UTF-16\n", i);
+      printText(stderr, "luahost: argument %d is not valid UTF-16\n", i);
       LocalFree(wide);
       return 2;
     }

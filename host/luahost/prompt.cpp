@@ -8,6 +8,7 @@
 #include "chunk_call.h"
 #include "error_text.h"
 #include "prompt_input.h"
+#include "terminal.h"
 
 namespace {
 
@@ -110,6 +111,6 @@ void runPrompt(lua_State* thread) {
     report(thread, status, true);
   }
   lua_settop(thread, 0);
-  std::fputs("\n", stdout);
+  writeText(stdout, "\n", 1);
   flushOutput();
 }

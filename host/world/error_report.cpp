@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "error_text.h"
+#include "terminal.h"
 
 namespace {
 
@@ -34,6 +35,19 @@ int protectedCall(lua_State* thread) {
   return 1;
 }
 
+// world.callReported(func, ...): true and func's results; false once its
+// error is reported.
+int callReported(lua_State* thread) {
+  luaL_checkany(thread, 1);
+  if (!reportOf(thread)->call(thread, lua_gettop(thread) - 1, LUA_MULTRET)) {
+    lua_pushboolean(thread, 0);
+    return 1;
+  }
+  lua_pushboolean(thread, 1);
+  lua_insert(thread, 1);
+  return lua_gettop(thread);
+}
+
 int errorNoHalt(lua_State* thread) {
   pushArguments(thread);
   reportOf(thread)->report(thread, -1);
@@ -55,7 +69,7 @@ void ErrorReport::report(lua_State* thread, int index) {
   const std::size_t length = std::strlen(text);
   std::fflush(stdout);
   const bool ended = length > 0 && text[length - 1] == '\n';
-  std::fprintf(stderr, "[ERROR] %s%s", text, ended ? "" : "\n");
+  printText(stderr, "[ERROR] %s%s", text, ended ? "" : "\n");
   std::fflush(stderr);
   lua_settop(thread, top);
   ++count_;
@@ -89,4 +103,7 @@ void ErrorReport::install(lua_State* thread, int worldIndex) {
   }
   lua_getglobal(thread, "ProtectedCall");
   lua_setfield(thread, worldIndex, "protectedCall");
+  lua_pushlightuserdata(thread, this);
+  lua_pushcclosure(thread, callReported, 1);
+  lua_setfield(thread, worldIndex, "callReported");
 }

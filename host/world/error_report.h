@@ -18,8 +18,9 @@ class ErrorReport {
   // popped. Returns whether the call succeeded; its results stay on the stack.
   bool call(lua_State* thread, int nargs, int nresults);
 
-  // ProtectedCall, ErrorNoHalt and ErrorNoHaltWithStack as globals, and
-  // protectedCall in the table at worldIndex.
+  // ProtectedCall, ErrorNoHalt and ErrorNoHaltWithStack as globals, and in
+  // the table at worldIndex protectedCall and callReported (which returns
+  // true and the function's results, or false once the error is reported).
   void install(lua_State* thread, int worldIndex);
 
   // Errors reported so far.

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "terminal.h"
 #include "utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -48,7 +49,7 @@ struct Failure {
 // unnoticed.
 void sayRefused(const char* function, const char* name, const std::string& why) {
   std::fflush(stdout);
-  std::fprintf(stderr, "luahost: file.%s('%s') refused: %s\n", function, name, why.c_str());
+  printText(stderr, "luahost: file.%s('%s') refused: %s\n", function, name, why.c_str());
   std::fflush(stderr);
 }
 

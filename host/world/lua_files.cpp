@@ -1,10 +1,13 @@
 #include "lua_files.h"
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "utf8_path.h"
 
@@ -38,28 +41,69 @@ int luaCleanName(lua_State* thread) {
   return clean ? 1 : 2;
 }
 
-// Pushes the file's text and its chunk name; false when there is none.
-bool readLuaFile(lua_State* thread, const char* name) {
-  const GameFolder& folder = folderOf(thread);
-  GameFolder::Root root;
-  const std::optional<fs::path> file = folder.find(name, "LUA", &root);
+bool isNamePart(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The game's loader turns DEFINE_BASECLASS("name") into the local BaseClass
+// of that base class before it compiles a file; on the same line, so that
+// positions stay those of the file.
+void defineBaseClass(std::string& text) {
+  constexpr std::string_view word = "DEFINE_BASECLASS";
+  constexpr std::string_view local = "local BaseClass = baseclass.Get";
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at)) {
+    const std::size_t end = at + word.size();
+    if ((at == 0 || !isNamePart(text[at - 1])) && (end == text.size() || !isNamePart(text[end]))) {
+      text.replace(at, word.size(), local);
+      at += local.size();
+    } else {
+      at = end;
+    }
+  }
+}
+
+// The text of a regular file; nullopt when there is none (or it cannot be read).
+std::optional<std::string> fileText(const fs::path& file) {
   std::error_code error;
-  if (!file || !fs::is_regular_file(*file, error)) return false;
-  std::ifstream in(*file, std::ios::binary);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!in && !in.eof()) return false;
-  const std::string chunk = "@" + root.prefix + name;
-  lua_pushlstring(thread, text.data(), text.size());
+  if (!fs::is_regular_file(file, error)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in && !in.eof()) return std::nullopt;
+  defineBaseClass(text);
+  return text;
+}
+
+// Pushes a file's text and its chunk name ("@" and chunkName); false when
+// there is no such file.
+bool pushLuaFile(lua_State* thread, const std::optional<fs::path>& file,
+                 const std::string& chunkName) {
+  if (!file) return false;
+  const std::optional<std::string> text = fileText(*file);
+  if (!text) return false;
+  const std::string chunk = "@" + chunkName;
+  lua_pushlstring(thread, text->data(), text->size());
   lua_pushlstring(thread, chunk.data(), chunk.size());
   return true;
 }
 
-int luaLoadLuaFile(lua_State* thread) {
+// The file of a clean name along LUA, under the chunk name the game gives it.
+bool readLuaFile(lua_State* thread, const char* name) {
+  GameFolder::Root root;
+  const std::optional<fs::path> file = folderOf(thread).find(name, "LUA", &root);
+  return pushLuaFile(thread, file, file ? root.prefix + name : std::string());
+}
+
+// A file by its name on disk (UTF-8), under that name.
+bool readDiskFile(lua_State* thread, const char* name) {
+  return pushLuaFile(thread, pathFromUtf8(name), name);
+}
+
+// Compiles the file read makes of the name in argument 1: the function, or
+// nil and the compile error; nil and nil when there is no such file.
+int loadWith(lua_State* thread, bool (*read)(lua_State*, const char*)) {
   const char* name = luaL_checkstring(thread, 1);
   char failure[256] = "";
   bool found = false;
   try {
-    found = readLuaFile(thread, name);
+    found = read(thread, name);
   } catch (const std::exception& error) {
     std::snprintf(failure, sizeof failure, "cannot read '%s': %s", name, error.what());
   }
@@ -76,6 +120,23 @@ int luaLoadLuaFile(lua_State* thread) {
     lua_insert(thread, -2);
     return 2;
   }
+  return 1;
+}
+
+int luaLoadLuaFile(lua_State* thread) { return loadWith(thread, readLuaFile); }
+
+int luaLoadFile(lua_State* thread) { return loadWith(thread, readDiskFile); }
+
+int luaIsFile(lua_State* thread) {
+  const char* name = luaL_checkstring(thread, 1);
+  bool file = false;
+  try {
+    std::error_code error;
+    file = fs::is_regular_file(pathFromUtf8(name), error);
+  } catch (const std::exception&) {
+    // A name the system cannot take is no file.
+  }
+  lua_pushboolean(thread, file);
   return 1;
 }
 
@@ -107,8 +168,11 @@ int luaWithCaller(lua_State* thread) {
 }  // namespace
 
 void installLuaFiles(lua_State* thread, int worldIndex, const GameFolder& folder) {
-  const luaL_Reg functions[] = {
-      {"cleanName", luaCleanName}, {"loadLuaFile", luaLoadLuaFile}, {"withCaller", luaWithCaller}};
+  const luaL_Reg functions[] = {{"cleanName", luaCleanName},
+                                {"loadLuaFile", luaLoadLuaFile},
+                                {"loadFile", luaLoadFile},
+                                {"isFile", luaIsFile},
+                                {"withCaller", luaWithCaller}};
   for (const luaL_Reg& function : functions) {
     lua_pushlightuserdata(thread, const_cast<GameFolder*>(&folder));
     lua_pushcclosure(thread, function.func, 1);

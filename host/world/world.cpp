@@ -24,8 +24,7 @@ Clock::duration seconds(double count) {
 
 void sayTimedOut(double timeout) {
   std::fflush(stdout);
-  std::fprintf(stderr, "luahost: stopped: the run took longer than --timeout %g seconds\n",
-               timeout);
+  printText(stderr, "luahost: stopped: the run took longer than --timeout %g seconds\n", timeout);
   std::fflush(stderr);
 }
 
@@ -56,6 +55,7 @@ int World::closeServer(lua_State* thread) {
 }
 
 void World::open(lua_State* thread) {
+  writeWholeToConsole(thread);
   lua_newtable(thread);
   const int world = lua_gettop(thread);
   lua_pushvalue(thread, world);
@@ -78,6 +78,10 @@ void World::open(lua_State* thread) {
   lua_setfield(thread, world, "commandLine");
   lua_pushboolean(thread, options_.game);
   lua_setfield(thread, world, "game");
+  if (!options_.script.empty()) {
+    lua_pushfstring(thread, "@%s", options_.script.c_str());
+    lua_setfield(thread, world, "script");
+  }
   errors_.install(thread, world);
   openFileLibrary(thread, folder_);
   installLuaFiles(thread, world, folder_);

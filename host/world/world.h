@@ -11,11 +11,14 @@
 //   world.server        true on the server realm
 //   world.commandLine   the +name value pairs, in order: {{name, value}, ...}
 //   world.protectedCall ProtectedCall: calls in protected mode, reports an error
+//   world.callReported  the same, returning true and the results, or false
 //   world.closeServer() ends the run after the current frame (quit,
 //                       engine.CloseServer)
 //   world.colourOutput  whether MsgC writes colours (terminal.h)
 //   world.typedValueMaker(name) see typed_values.h
 //   world.game          true when a game folder (--game) is run
+//   world.script        the chunk name of the script run directly ("@t.lua"),
+//                       or nil
 // and those of lua_files.h.
 #pragma once
 
@@ -40,6 +43,9 @@ struct WorldOptions {
   // library and include, and frames run while a timer is pending.
   bool game = false;
   std::string gameDir;  // UTF-8
+  // The script run, by the name it was given on the command line (UTF-8);
+  // empty for none or standard input.
+  std::string script;
 };
 
 class World {
@@ -52,9 +58,10 @@ class World {
   // std::invalid_argument when the game folder is not one.
   explicit World(WorldOptions options);
 
-  // Opens the world in thread, the state's main thread: the world table,
-  // the functions made here, then the Lua libraries. In protected mode; an
-  // error in a library is raised.
+  // Opens the world in thread, the state's main thread: on a Windows
+  // console the writes of whole texts (terminal.h), the world table, the
+  // functions made here, then the Lua libraries. In protected mode; an error
+  // in a library is raised.
   void open(lua_State* thread);
 
   // The start-up: a game folder's autorun files, gamemode, Initialize and

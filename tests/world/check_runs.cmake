@@ -69,6 +69,17 @@ if(NOT emulated)
   run("include of a file that is not there is reported, the caller goes on" 1 "^went on\n$"
     "Couldn't include file 'missing.lua' \\(File not found\\)"
     -e "include('missing.lua') print('went on')")
+  run("an error in a change callback is reported, the other callbacks and the caller go on" 1
+    "^second\nwent on\n$" "^\\[ERROR\\] [^\n]*in a callback\nstack traceback:"
+    -e "c = CreateConVar('watched', '0')"
+    -e "cvars.AddChangeCallback('watched', function() error('in a callback') end)"
+    -e "cvars.AddChangeCallback('watched', function() print('second') end)"
+    -e "c:SetInt(1) print('went on')")
+  run("an error in an event's hook is reported, the event's source goes on" 1 "^went on\n$"
+    "^\\[ERROR\\] [^\n]*in a hook\nstack traceback:"
+    -e "gameevent.Listen('player_connect')"
+    -e "hook.Add('player_connect', 'x', function() error('in a hook') end)"
+    -e "debug.getregistry()['vesk.world'].gameEvent('player_connect', {}) print('went on')")
   run("AddCSLuaFile of a file that is not there is reported on a server" 1 "^went on\n$"
     "Couldn't AddCSLuaFile file 'missing.lua'" --realm server
     -e "AddCSLuaFile('missing.lua') AddCSLuaFile() print('went on')")

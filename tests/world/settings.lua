@@ -63,6 +63,50 @@ cases.run("settings", {
     c:Revert() seen[#seen + 1] = c:GetString()
     return seen
   end, {"7", "0.25", "1", "0", "text", "0"}},
+  {"numeric text is taken as the number", function()
+    local c = CreateConVar("world_numeric", "0", "128", "", "-5", "5")
+    local seen = {c:GetFlags(), c:IsFlagSet("128"), c:GetMin(), c:GetMax()}
+    c:SetInt("3.7") seen[#seen + 1] = c:GetString()
+    c:SetFloat(" 2.5") seen[#seen + 1] = c:GetString()
+    c:SetFloat("1e3") seen[#seen + 1] = c:GetString()
+    return seen
+  end, {128, true, -5, 5, "3", "2.5", "5"}},
+  {"a number as a name is its text", function()
+    CreateConVar("42", "x")
+    return GetConVar(42):GetName(), ConVarExists(42), GetConVarString(42)
+  end, values("42", true, "x")},
+  {"GetBool: the value read as a whole number is not 0", function()
+    local c, seen = CreateConVar("world_bool", "0"), {}
+    for _, text in ipairs({"1", "2", "-1", "1.9", "0.9", "-0.5", "0", "", "true", "12abc"}) do
+      c:SetString(text)
+      seen[#seen + 1] = c:GetBool()
+    end
+    return seen
+  end, {true, true, true, true, false, false, false, false, false, true}},
+  {"Revert: back to the default, within the bounds", function()
+    local c = CreateConVar("world_revert", "4", 0, "", 0, 8)
+    c:SetInt(100)
+    local set = c:GetString()
+    c:Revert()
+    return set, c:GetString(), c:GetInt()
+  end, values("8", "4", 4)},
+  {"the bounds for every setter; a value on a bound, or a text read as 0 within them, stays", function()
+    local c, seen = CreateConVar("world_clamp", "0", 0, "", -1.5, 2.5), {}
+    c:SetFloat(3) seen[#seen + 1] = c:GetString()
+    c:SetFloat(-9) seen[#seen + 1] = c:GetString()
+    c:SetInt(2) seen[#seen + 1] = c:GetString()
+    c:SetBool(true) seen[#seen + 1] = c:GetString()
+    c:SetString("2.5") seen[#seen + 1] = c:GetString()
+    c:SetString("abc") seen[#seen + 1] = c:GetString()
+    return seen
+  end, {"2.5", "-1.5", "2", "1", "2.5", "abc"}},
+  {"a bound alone", function()
+    local c = CreateConVar("world_min_only", "3", 0, "", 1)
+    c:SetInt(-4)
+    local low = c:GetString()
+    c:SetInt(1000)
+    return low, c:GetString(), c:GetMin(), c:GetMax()
+  end, values("1", "1000", 1, nil)},
   {"a value outside the bounds is the bound", function()
     local c = CreateConVar("world_bounds", "5", 0, "", 1, 9)
     c:SetInt(20)
@@ -100,19 +144,29 @@ cases.run("settings", {
   end, "two words"},
 
   {"CreateConVar without a name", function() CreateConVar(nil, "1") end,
-    raises("bad argument #1 to 'CreateConVar' (name expected, got nil)")},
+    raises("bad argument #1 to 'CreateConVar' (string expected, got nil)")},
+  {"CreateConVar with an empty name", function() CreateConVar("", "1") end,
+    raises("bad argument #1 to 'CreateConVar' (non-empty string expected, got string)")},
   {"CreateConVar without a default", function() CreateConVar("world_bad") end,
     raises("bad argument #2 to 'CreateConVar' (string expected, got nil)")},
   {"a flag that is not a number", function() CreateConVar("world_bad", "1", {"x"}) end,
     raises("bad argument #3 to 'CreateConVar' (flag 1 is a string, not a number)")},
-  {"a bound that is not a number", function() CreateConVar("world_bad", "1", 0, "", "0") end,
+  {"a bound that is not a number", function() CreateConVar("world_bad", "1", 0, "", "low") end,
     raises("bad argument #5 to 'CreateConVar' (number expected, got string)")},
   {"nothing is made by a failed CreateConVar", function() return ConVarExists("world_bad") end,
     false},
   {"a method on something else", function() made.GetInt({}) end,
     raises("bad argument #1 to 'GetInt' (ConVar expected, got table)")},
-  {"SetFloat of a text", function() made:SetFloat("1") end,
+  {"SetFloat of a text that is no number", function() made:SetFloat("one") end,
     raises("bad argument #1 to 'SetFloat' (number expected, got string)")},
+  {"SetInt of nothing", function() made:SetInt() end,
+    raises("bad argument #1 to 'SetInt' (number expected, got nil)")},
+  {"IsFlagSet of something else", function() made:IsFlagSet({}) end,
+    raises("bad argument #1 to 'IsFlagSet' (number expected, got table)")},
+  {"SetString of nothing", function() made:SetString() end,
+    raises("bad argument #1 to 'SetString' (string expected, got nil)")},
+  {"GetConVar of a table", function() GetConVar({}) end,
+    raises("bad argument #1 to 'GetConVar' (string expected, got table)")},
   {"the name of a command", function()
     concommand.Add("world_taken", function() end)
     CreateConVar("world_taken", "1")

@@ -1,6 +1,7 @@
--- The timer library and the frame loop, from a script: every case starts
--- at once, logs what its timers do with the frame (tick) they ran on, and
--- is checked when the loop has ended, which it does once no timer is left.
+-- The timer library, coroutine.wait and the frame loop, from a script:
+-- every case starts at once, logs what its timers do with the frame (tick)
+-- they ran on, and is checked when the loop has ended, which it does once no
+-- timer is left.
 local tick = 1 / 66  -- engine.TickInterval(): delays of whole ticks are exact
 
 local function at() return engine.TickCount() end
@@ -106,6 +107,29 @@ local cases = {
       local a, b = table.concat(wanted, ","), table.concat(got, ",")
       log(a == b and "in order" or ("expected " .. a .. " got " .. b))
     end)
+  end},
+  {"coroutine.wait(0) returns on the next frame; a resume before then yields again",
+   "suspended@0 suspended@0 done@1", function(log)
+    local co = coroutine.create(function() coroutine.wait(0) log("done@" .. at()) end)
+    for _ = 1, 2 do
+      coroutine.resume(co)
+      log(coroutine.status(co) .. "@" .. at())
+    end
+    timer.Simple(0, function() coroutine.resume(co) end)
+  end},
+  {"coroutine.wait, resumed every frame, returns once game time has advanced that much",
+   "text@2 3 ticks@3 0.05s@4", function(log, id)
+    local function waiter(seconds, what)
+      local co = coroutine.create(function() coroutine.wait(seconds) log(what .. "@" .. at()) end)
+      coroutine.resume(co)
+      timer.Create(id .. what, 0, 0, function()
+        coroutine.resume(co)
+        if coroutine.status(co) == "dead" then timer.Remove(id .. what) end
+      end)
+    end
+    waiter(3 * tick, "3 ticks")
+    waiter(0.05, "0.05s")
+    waiter(tostring(2 * tick), "text")
   end},
   {"bad arguments are errors", "delay function", function(log, id)
     local _, a = pcall(timer.Simple, "x", print)

@@ -40,6 +40,11 @@ void nullPointer(lua_State* thread, const char* operation, const char* what) {
   raise(thread, "%s: the %s is NULL", operation, what);
 }
 
+void growForPush(lua_State* thread) {
+  lua_pushnil(thread);
+  lua_pop(thread, 1);
+}
+
 lua_State* raisingThread(const void* global, lua_State* bound) {
   lua_State* running = engine::running(global);
   return running != nullptr && engine::isInsideCall(running) ? running : bound;

@@ -25,6 +25,9 @@ namespace checks {
 [[noreturn, gnu::cold]] void notTable(lua_State* thread, const char* operation, int stackPos);
 [[noreturn, gnu::cold]] void nullPointer(lua_State* thread, const char* operation,
                                          const char* what);
+// A push and a pop: the engine's push grows the stack, or raises its stack
+// overflow at the limit.
+[[gnu::cold]] void growForPush(lua_State* thread);
 
 // The thread an operation's error is raised on: the running one, never the
 // bound one, which may be a coroutine the collector has freed since.
@@ -76,6 +79,14 @@ inline void needTable(lua_State* thread, const char* operation, int stackPos) {
   if (!(engine::isPseudo(stackPos) ? engine::isTable(value) : tvistab(value))) [[unlikely]] {
     notTable(thread, operation, stackPos);
   }
+}
+
+// Room for one more value where an engine function pushes without making
+// it (luaL_newmetatable): the stack grows where the engine's own pushes grow
+// it, when a value would fill it, so that one never lands past its end.
+inline void needRoomForPush(lua_State* thread) {
+  if (engine::room(thread) <= 1) [[unlikely]]
+    growForPush(thread);
 }
 
 // what: "string", "name", "function", ...

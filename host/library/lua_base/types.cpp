@@ -203,6 +203,7 @@ void LuaBase::CreateMetaTableType(const char* name, int type) {
                   "engine's own, and a typed value's type byte holds at most 255)",
                   type, name);
   }
+  checks::needRoomForPush(thread_);
   const bool made = luaL_newmetatable(thread_, name) != 0;
   if (!made) needMetaTableOnTop(thread_, "CreateMetaTableType", name);
   if (!made && types_[type].address == engine::tableAddress(engine::slot(thread_, -1))) {
@@ -227,6 +228,7 @@ int LuaBase::CreateMetaTable(const char* name) {
   if (!bound()) [[unlikely]]
     return unbound<&LuaBase::CreateMetaTable>("CreateMetaTable", name);
   checks::needPointer(thread_, "CreateMetaTable", name, "name");
+  checks::needRoomForPush(thread_);
   const bool made = luaL_newmetatable(thread_, name) != 0;
   if (!made) {
     needMetaTableOnTop(thread_, "CreateMetaTable", name);

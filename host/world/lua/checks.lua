@@ -5,7 +5,8 @@
 -- argument error, "bad argument #N to 'NAME' (EXPECTED expected, got TYPE)",
 -- at the place outside the world's own libraries that called into them;
 -- world.needNumber(value, number, name) gives the value as a number (a
--- string that reads as one too) or raises that error.
+-- string that reads as one too) or raises that error; world.needString
+-- the value as a string (a number as its text).
 local world = ...
 
 local type = type
@@ -68,4 +69,14 @@ function world.needNumber(value, number, name)
     world.argumentError(number, name, "number", value)
   end
   return n
+end
+
+function world.needString(value, number, name)
+  local kind = type(value)
+  if kind == "string" then
+    return value
+  elseif kind == "number" then
+    return tostring(value)
+  end
+  world.argumentError(number, name, "string", value)
 end

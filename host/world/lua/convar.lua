@@ -10,7 +10,11 @@
 --                                now if it exists, else when it is created
 -- world.isCommand(name)          (made by concommand.lua) whether a command
 --                                takes that name
+-- world.settingChanged(name, old, new) (made by cvars.lua) runs the change
+--                                callbacks of a setting whose value changed
 local world = ...
+
+local needNumber, needString = world.needNumber, world.needString
 
 FCVAR_NONE = 0
 FCVAR_UNREGISTERED = 1
@@ -66,15 +70,23 @@ local function recordOf(convar, method)
   return record
 end
 
--- Text in, kept inside the bounds: a value outside is the bound.
-local function setValue(record, text)
+-- Text kept inside the bounds: a value outside is the bound.
+local function bounded(record, text)
   local n = numberOf(text)
   if record.min and n < record.min then
-    text = numberText(record.min)
+    return numberText(record.min)
   elseif record.max and n > record.max then
-    text = numberText(record.max)
+    return numberText(record.max)
   end
-  record.value = text
+  return text
+end
+
+-- A new value, from Lua or the console: the change callbacks run when it
+-- differs from the old one.
+local function setValue(record, text)
+  local old, new = record.value, bounded(record, text)
+  record.value = new
+  if new ~= old then world.settingChanged(record.name, old, new) end
 end
 
 function world.findSetting(name)
@@ -96,30 +108,29 @@ local function flagsOf(flags)
   elseif type(flags) == "table" then
     local all = 0
     for i, flag in ipairs(flags) do
-      if type(flag) ~= "number" then
+      if tonumber(flag) == nil then
         error(string.format("bad argument #3 to 'CreateConVar' (flag %d is a %s, not a number)",
           i, type(flag)), 3)
       end
-      all = bit.bor(all, flag)
+      all = bit.bor(all, tonumber(flag))
     end
     return all
-  elseif type(flags) == "number" then
-    return flags
+  elseif tonumber(flags) ~= nil then
+    return tonumber(flags)
   end
   world.argumentError(3, "CreateConVar", "number or table of numbers", flags)
 end
 
 local function optionalNumber(value, number)
-  if value ~= nil and type(value) ~= "number" then
-    world.argumentError(number, "CreateConVar", "number", value)
-  end
-  return value
+  if value == nil then return nil end
+  return needNumber(value, number, "CreateConVar")
 end
 
 -- An existing name gives the existing setting, as it is.
 function CreateConVar(name, default, flags, help, min, max)
-  if type(name) ~= "string" or name == "" then
-    world.argumentError(1, "CreateConVar", "name", name)
+  name = needString(name, 1, "CreateConVar")
+  if name == "" then
+    world.argumentError(1, "CreateConVar", "non-empty string", name)
   end
   local key = name:lower()
   if settings[key] then
@@ -133,13 +144,12 @@ function CreateConVar(name, default, flags, help, min, max)
   elseif type(default) ~= "string" then
     world.argumentError(2, "CreateConVar", "string", default)
   end
-  if help ~= nil and type(help) ~= "string" then
-    world.argumentError(4, "CreateConVar", "string", help)
-  end
+  if help ~= nil then help = needString(help, 4, "CreateConVar") end
   local record = {name = name, value = default, default = default, help = help or "",
     flags = flagsOf(flags), min = optionalNumber(min, 5), max = optionalNumber(max, 6)}
+  -- Its first value, not a change.
   if commandLine[key] then
-    setValue(record, commandLine[key])
+    record.value = bounded(record, commandLine[key])
   end
   local convar = newConVar()
   records[convar] = record
@@ -148,10 +158,7 @@ function CreateConVar(name, default, flags, help, min, max)
 end
 
 local function needName(name, function_name)
-  if type(name) ~= "string" then
-    world.argumentError(1, function_name, "string", name)
-  end
-  return name:lower()
+  return needString(name, 1, function_name):lower()
 end
 
 function GetConVar(name)
@@ -199,30 +206,22 @@ function meta:GetMax() return recordOf(self, "GetMax").max end
 function meta:GetFlags() return recordOf(self, "GetFlags").flags end
 
 function meta:IsFlagSet(flag)
-  return bit.band(recordOf(self, "IsFlagSet").flags, flag) ~= 0
+  return bit.band(recordOf(self, "IsFlagSet").flags, needNumber(flag, 1, "IsFlagSet")) ~= 0
 end
 
 function meta:SetString(value)
   local record = recordOf(self, "SetString")
-  if type(value) ~= "string" and type(value) ~= "number" then
-    world.argumentError(1, "SetString", "string", value)
-  end
-  setValue(record, tostring(value))
+  setValue(record, needString(value, 1, "SetString"))
 end
 
 function meta:SetFloat(value)
   local record = recordOf(self, "SetFloat")
-  if type(value) ~= "number" then
-    world.argumentError(1, "SetFloat", "number", value)
-  end
-  setValue(record, numberText(value))
+  setValue(record, numberText(needNumber(value, 1, "SetFloat")))
 end
 
 function meta:SetInt(value)
   local record = recordOf(self, "SetInt")
-  if type(value) ~= "number" then
-    world.argumentError(1, "SetInt", "number", value)
-  end
+  value = needNumber(value, 1, "SetInt")
   setValue(record, numberText(value >= 0 and math.floor(value) or math.ceil(value)))
 end
 

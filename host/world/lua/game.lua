@@ -39,6 +39,7 @@ local function loadGamemode()
   GM = {FolderName = name, Name = name, Folder = "gamemodes/" .. name}
   local init = name .. "/gamemode/" .. (world.server and "init.lua" or "cl_init.lua")
   if file.Exists(init, "LUA") then world.runLuaFile(init) end
+  baseclass.Set("gamemode_" .. name, GM)
   GAMEMODE = GM
 end
 

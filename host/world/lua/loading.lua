@@ -2,15 +2,16 @@
 -- require of includes/modules/NAME.lua along the LUA search path.
 --
 -- Entries made here in the world table:
---   world.runLuaFile(name)  runs a clean name along LUA in protected mode,
---                           an error reported (the start-up's autorun files)
+--   world.runLuaFile(name)  runs a clean name along LUA as include does (the
+--                           start-up's autorun files)
 local world = ...
 
 local cleanName, loadLuaFile, luaPrefixes = world.cleanName, world.loadLuaFile, world.luaPrefixes
+local loadFile, isFile = world.loadFile, world.isFile
 local withCaller = world.withCaller
-local protectedCall = world.protectedCall
-local report = ErrorNoHalt
-local loadfile, loadstring, open, unpack, getinfo = loadfile, loadstring, io.open, unpack, debug.getinfo
+local protectedCall, callReported = world.protectedCall, world.callReported
+local report, reportWithStack = ErrorNoHalt, ErrorNoHaltWithStack
+local loadstring, unpack, getinfo = loadstring, unpack, debug.getinfo
 
 -- The file of a caller's chunk name: its name along LUA ("autorun/x.lua")
 -- when it is one of the game folder's Lua files, else its name on disk; nil
@@ -28,26 +29,23 @@ local function folderOf(name)
   return name:match("^(.*[/\\])") or ""
 end
 
-local function exists(path)
-  local handle = open(path, "rb")
-  if handle then handle:close() end
-  return handle ~= nil
-end
-
--- The compiled file an include from the caller's chunk means: next to the
--- caller, then from the root of the search path. Returns the function, or
--- nil and the error (nil and nil: not found).
-local function findInclude(name, source)
-  local clean, why = cleanName(name)
-  if not clean then return nil, ("'%s' refused: %s"):format(name, why) end
+-- The compiled file an include of a clean name from the caller's chunk
+-- means: next to the caller, then from the root of the search path.
+-- Returns the function, or nil and the compile error (nil and nil: not found).
+local function findInclude(clean, source)
   local caller, inGame = callerFile(source)
-  if caller ~= nil and folderOf(caller) ~= "" then
-    if inGame then
-      local func, err = loadLuaFile(folderOf(caller) .. clean)
+  if caller ~= nil then
+    local folder = folderOf(caller)
+    if not inGame then
+      -- A script run from outside the game folder includes its neighbours,
+      -- whether it was named t.lua or ./t.lua.
+      if isFile(caller) then
+        local func, err = loadFile(folder .. clean)
+        if func or err then return func, err end
+      end
+    elseif folder ~= "" then
+      local func, err = loadLuaFile(folder .. clean)
       if func or err then return func, err end
-    elseif exists(folderOf(caller) .. clean) then
-      -- A script run from outside the game folder includes its neighbours.
-      return loadfile(folderOf(caller) .. clean)
     end
   end
   return loadLuaFile(clean)
@@ -56,51 +54,79 @@ end
 -- The chunk names of the files include and the start-up are running, the
 -- innermost last. A file whose main chunk ends in "return include(...)"
 -- calls include in a tail call, which takes the file's own frame: include
--- then sees its caller as one of the world's own chunks, or none, and the
--- file it came from is the innermost running one. An error leaves entries
--- behind; the start-up's next file begins afresh.
+-- then sees its caller as the world's own code (a chunk of the world's, or
+-- a C function), or none, and the file it came from is the innermost
+-- running one. An entry is taken off
+-- when its file ends, by an error as by a return.
 local running = {}
 
+-- The chunk include's caller is in. When that is no file's (pcall, the
+-- world's own code): the innermost running file; with none, the first
+-- file's up the stack, as for pcall(include, ...) in a script run directly,
+-- which no include recorded; else that script, whose frame a tail call took.
 local function callerSource(source)
-  if source == nil or source:sub(1, 7) == "@world/" or source == "=[C]" then
-    return running[#running]
+  if source ~= nil and source:sub(1, 7) ~= "@world/" and source ~= "=[C]" then return source end
+  if #running > 0 then return running[#running] end
+  for level = 3, math.huge do
+    local info = getinfo(level, "S")
+    if info == nil then return world.script end
+    local file = info.source
+    if file:sub(1, 1) == "@" and file:sub(1, 7) ~= "@world/" then return file end
   end
-  return source
 end
 
 local function pack(...)
   return {n = select("#", ...), ...}
 end
 
+-- Runs a compiled file: its results, or nothing once its error is reported.
 local function runFile(func)
   local depth = #running
-  local name = getinfo(func, "S").source
-  running[depth + 1] = name
-  local results = pack(func())
+  running[depth + 1] = getinfo(func, "S").source
+  local results = pack(callReported(func))
   running[depth + 1] = nil
-  return unpack(results, 1, results.n)
+  if results[1] then return unpack(results, 2, results.n) end
+end
+
+local function couldNotInclude(name, why, source)
+  local caller = callerFile(source)
+  report(("Couldn't include file '%s' (%s)%s\n"):format(name, why,
+    caller and (" (@" .. caller .. ")") or ""))
+end
+
+-- A compile error is reported as an error of the file, with the traceback
+-- of the include.
+local function runLoaded(name, func, err, source)
+  if func then return runFile(func) end
+  if err then
+    reportWithStack(err)
+    return
+  end
+  couldNotInclude(name, "File not found", source)
 end
 
 include = withCaller(function(source, name)
+  if type(name) == "number" then name = tostring(name) end
   if type(name) ~= "string" then
     error(("bad argument #1 to 'include' (string expected, got %s)"):format(type(name)), 3)
   end
   source = callerSource(source)
-  local func, err = findInclude(name, source)
-  if func == nil then
-    local caller = callerFile(source)
-    report(("Couldn't include file '%s' (%s)%s\n"):format(name, err or "File not found",
-      caller and (" (@" .. caller .. ")") or ""))
+  local clean, why = cleanName(name)
+  if not clean then
+    couldNotInclude(name, ("'%s' refused: %s"):format(name, why), source)
     return
   end
-  return runFile(func)
+  local func, err = findInclude(clean, source)
+  return runLoaded(name, func, err, source)
 end)
 
 if world.server then
   -- There are no clients to send the file to: it is only checked to be there.
   AddCSLuaFile = withCaller(function(source, name)
     if name == nil then return end
-    local func, err = findInclude(name, callerSource(source))
+    local clean = cleanName(name)
+    if clean == nil then return end
+    local func, err = findInclude(clean, callerSource(source))
     if func == nil and err == nil then
       report(("Couldn't AddCSLuaFile file '%s' (File not found)\n"):format(name))
     end
@@ -131,12 +157,7 @@ end
 
 function world.runLuaFile(name)
   local func, err = loadLuaFile(name)
-  if func == nil then
-    report(("Couldn't include file '%s' (%s)\n"):format(name, err or "File not found"))
-    return
-  end
-  for i = #running, 1, -1 do running[i] = nil end
-  protectedCall(runFile, func)
+  runLoaded(name, func, err)
 end
 
 -- require finds includes/modules/NAME.lua along LUA before the module

@@ -3,6 +3,7 @@
 -- game, its arguments checked, and it reaches no one. net.Start of a name
 -- nobody registered is an error, as a write or a send with no message
 -- started is; no message ever arrives, so a read is an error too.
+-- BroadcastLua's code, likewise, reaches no one.
 local world = ...
 
 net = {Receivers = {}}
@@ -110,6 +111,11 @@ if world.server then
   net.SendPAS = send("net.SendPAS")
   net.SendPVS = send("net.SendPVS")
   net.Broadcast = send("net.Broadcast")
+
+  -- Code for every client to run.
+  function BroadcastLua(code)
+    world.needString(code, 1, "BroadcastLua")
+  end
 else
   net.SendToServer = send("net.SendToServer")
 end

@@ -1,23 +1,25 @@
 -- The console's output: Msg, MsgN, MsgC and PrintTable, on standard output.
 -- MsgC writes colours as terminal escapes when world.colourOutput says the
--- output takes them.
+-- output takes them. Each call writes its text at once (a line at once for
+-- PrintTable), which a console converts as a whole.
 local world = ...
 
-local tostring, select, write = tostring, select, io.write
+local tostring, select, write, concat = tostring, select, io.write, table.concat
 
-local function writeAll(...)
+local function texts(...)
+  local parts = {}
   for i = 1, select("#", ...) do
-    write(tostring((select(i, ...))))
+    parts[i] = tostring((select(i, ...)))
   end
+  return parts
 end
 
 function Msg(...)
-  writeAll(...)
+  write(concat(texts(...)))
 end
 
 function MsgN(...)
-  writeAll(...)
-  write("\n")
+  write(concat(texts(...)), "\n")
 end
 
 -- Colours only where the output is the terminal itself, not a file a
@@ -26,27 +28,24 @@ local function coloured()
   return world.colourOutput and io.output() == io.stdout
 end
 
-local function setColour(colour, colourOutput)
-  if colourOutput then
-    write(string.format("\27[38;2;%d;%d;%dm", colour.r, colour.g, colour.b))
-  end
-end
-
 -- Each value after a colour is written in that colour, until the next one.
 function MsgC(...)
-  local colourOutput, changed = coloured(), false
+  local colourOutput, changed, parts = coloured(), false, {}
   for i = 1, select("#", ...) do
     local value = select(i, ...)
     if IsColor(value) then
-      setColour(value, colourOutput)
+      if colourOutput then
+        parts[#parts + 1] = string.format("\27[38;2;%d;%d;%dm", value.r, value.g, value.b)
+      end
       changed = true
     else
-      write(tostring(value))
+      parts[#parts + 1] = tostring(value)
     end
   end
   if changed and colourOutput then
-    write("\27[0m")
+    parts[#parts + 1] = "\27[0m"
   end
+  write(concat(parts))
 end
 
 -- Numbers first, in order, then every other key by its text.

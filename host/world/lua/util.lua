@@ -14,14 +14,7 @@ local byte, char, sub, find, gsub, format, concat = string.byte, string.char, st
 local floor = math.floor
 local type, tostring, tonumber, pairs = type, tostring, tonumber, pairs
 
-local function needString(value, number, name)
-  if type(value) == "number" then
-    return tostring(value)
-  elseif type(value) ~= "string" then
-    world.argumentError(number, name, "string", value)
-  end
-  return value
-end
+local needString = world.needString
 
 util.tobool = tobool
 

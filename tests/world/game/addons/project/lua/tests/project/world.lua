@@ -39,6 +39,18 @@ return {
       expect(require("fixturemod").source, "@lua/includes/modules/fixturemod.lua", "require")
       expect(debug.getinfo(1, "S").source, "@addons/project/lua/tests/project/world.lua", "own name")
     end},
+    {name = "the gamemodes with their info files, no Workshop addons, the running gamemode", func = function()
+      local seen = {}
+      for _, gamemode in ipairs(engine.GetGamemodes()) do
+        seen[#seen + 1] = ("%s/%s/%s/%s/%s"):format(gamemode.name, gamemode.title, gamemode.maps,
+          tostring(gamemode.menusystem), tostring(gamemode.workshopid))
+      end
+      expect(table.concat(seen, " "), "fixture/Fixture/^gm_|^fixture_/true/1234 "
+        .. "other/Other, from an addon//false/0", "GetGamemodes")
+      expect(#engine.GetAddons(), 0, "GetAddons")
+      expect(gmod.GetGamemode(), GAMEMODE, "GetGamemode")
+      expect(baseclass.Get("gamemode_fixture"), GAMEMODE, "the gamemode's base class")
+    end},
     {name = "CompileString and RunString", func = function()
       expect(CompileString("return 1 +", "broken", false):match("broken") ~= nil, true, "error text")
       expect(CompileString("return 6 * 7", "fine")(), 42, "compiled")

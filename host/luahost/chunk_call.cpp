@@ -14,6 +14,7 @@
 #endif
 
 #include "error_text.h"
+#include "terminal.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ void flushOutput() {
 void checkStandardOutput() {
   flushOutput();
   if (outputError == 0 && std::ferror(stdout) == 0) return;
-  std::fprintf(stderr, "luahost: cannot write standard output%s%s\n", outputError != 0 ? ": " : "",
-               outputError != 0 ? std::strerror(outputError) : "");
+  printText(stderr, "luahost: cannot write standard output%s%s\n", outputError != 0 ? ": " : "",
+            outputError != 0 ? std::strerror(outputError) : "");
   std::_Exit(1);
 }
 
@@ -94,7 +95,7 @@ int report(lua_State* thread, int status, bool atPrompt) {
   if (status == 0) return 0;
   const int top = lua_gettop(thread);
   flushOutput();
-  std::fprintf(stderr, "%s%s\n", atPrompt ? "" : "luahost: ", errorText(thread, top));
+  printText(stderr, "%s%s\n", atPrompt ? "" : "luahost: ", errorText(thread, top));
   std::fflush(stderr);
   lua_settop(thread, top - 1);
   return status;

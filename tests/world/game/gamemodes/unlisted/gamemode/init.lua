@@ -1,0 +1,1 @@
+-- A gamemode folder without its info file, which the engine does not list.

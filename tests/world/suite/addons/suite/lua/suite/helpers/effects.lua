@@ -1,0 +1,4 @@
+-- Effects are the client's: this server has no effects library.
+SuiteHelpers.effectsStarted = true
+SuiteHelpers.dispatch = effects.Create
+SuiteHelpers.effectsDone = true
