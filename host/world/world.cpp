@@ -87,7 +87,6 @@ void World::open(lua_State* thread) {
   errors_.install(thread, world);
   openFileLibrary(thread, folder_);
   openSqlLibrary(thread, folder_);
-  openUtilLibrary(thread);
   installLuaFiles(thread, world, folder_);
   clock_.install(thread, options_.server);
   lua_pushlightuserdata(thread, this);
@@ -112,6 +111,8 @@ void World::open(lua_State* thread) {
     lua_call(thread, 1, 0);
     lua_pop(thread, 1);  // the chunk name
   }
+  // Into the table lua/util.lua made.
+  openUtilLibrary(thread);
   lua_settop(thread, world - 1);
 }
 
