@@ -381,7 +381,11 @@ TEST_F(LuahostTest, ThePromptOnATerminal) {
     EXPECT_TRUE(session.waitFor("luahost (vesk " VESK_VERSION ")")) << session.output();
     EXPECT_TRUE(session.waitFor("> ")) << session.output();
     session.send("6 * 7\r");
-    EXPECT_TRUE(session.waitFor("42")) << session.output();
+    EXPECT_TRUE(session.waitFor("\n42\r\n")) << session.output();
+    EXPECT_TRUE(session.waitFor("> ")) << session.output();
+    // Text beyond ASCII reaches the chunk as the bytes typed (UTF-8 here).
+    session.send("print('gr\xC3\xBC' .. '\xC3\x9F')\r");
+    EXPECT_TRUE(session.waitFor("\ngr\xC3\xBC\xC3\x9F\r\n")) << session.output();
     EXPECT_TRUE(session.waitFor("> ")) << session.output();
     session.send("for i = 1, 3 do\r");
     EXPECT_TRUE(session.waitFor(">> ")) << session.output();
@@ -395,10 +399,10 @@ TEST_F(LuahostTest, ThePromptOnATerminal) {
       // Cursor left, then a 0 before the closing parenthesis; then the line
       // again from the history.
       session.send("print(10 + 1)\x1b[D0\r");
-      EXPECT_TRUE(session.waitFor("20")) << session.output();
+      EXPECT_TRUE(session.waitFor("\n20\r\n")) << session.output();
       EXPECT_TRUE(session.waitFor("> ")) << session.output();
       session.send("\x1b[A\r");
-      EXPECT_TRUE(session.waitFor("20")) << session.output();
+      EXPECT_TRUE(session.waitFor("\n20\r\n")) << session.output();
       EXPECT_TRUE(session.waitFor("> ")) << session.output();
     }
     session.send("print('spin' .. 'ning') " + std::string(kSpinning) + "\r");
@@ -420,6 +424,55 @@ TEST_F(LuahostTest, ThePromptOnATerminal) {
     EXPECT_TRUE(session.waitFor("and on")) << session.output();
     EXPECT_TRUE(session.waitFor("> ")) << session.output();
     session.send("\x04");
+    EXPECT_EQ(session.wait(), 0) << session.output();
+  }
+}
+
+// Keys typed before the prompt reads them, while the terminal is in its line
+// mode (luahost starting, a line running, the terminal echoing): each reaches
+// what reads it, in the order typed, the line editor's keys and a Ctrl-D at
+// the start of a line, which ends the session, among them.
+TEST_F(LuahostTest, KeysTypedAheadOfThePrompt) {
+  if (lineEditorFile().empty()) GTEST_SKIP() << "no libedit.so.2 here: no line editor to type to";
+  const fs::path go = scripts.path() / "go";
+  // Holds luahost until the test has typed its keys.
+  const std::string hold =
+      "io.write('hol', 'ding\\n') io.flush() while not io.open([[" + go.string() + "]]) do end";
+  const std::string keys = "6 * 7\rprint(10 + 1)\x1b[D0\r\x04";
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+    std::string line;                   // typed at the prompt first; "" for none
+    std::string keys;                   // typed while luahost holds
+    std::vector<std::string> expected;  // in this order
+  };
+  const Case cases[] = {
+      {"while luahost starts", {"LUA_INIT=" + hold}, "", keys, {"\n42\r\n", "\n20\r\n"}},
+      {"while a line runs, one line of them read by it",
+       {},
+       hold + " print(io.read() .. '!')\r",
+       "hello\r" + keys,
+       {"hello!\r\n", "\n42\r\n", "\n20\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(go);
+    std::vector<std::string> environment = {"TERM=xterm", "HOME=" + scripts.path().string()};
+    environment.insert(environment.end(), c.environment.begin(), c.environment.end());
+    TerminalSession session(VESK_LUAHOST, {}, environment);
+    ASSERT_TRUE(session.started());
+    if (!c.line.empty()) {
+      EXPECT_TRUE(session.waitFor("> ")) << session.output();
+      session.send(c.line);
+    }
+    EXPECT_TRUE(session.waitFor("holding")) << session.output();
+    session.send(c.keys);
+    // The terminal's own echo of the cursor key: the line mode has them.
+    EXPECT_TRUE(session.waitFor("^[[D0")) << session.output();
+    std::ofstream{go};
+    for (const std::string& text : c.expected) {
+      EXPECT_TRUE(session.waitFor(text)) << session.output();
+    }
     EXPECT_EQ(session.wait(), 0) << session.output();
   }
 }

@@ -14,8 +14,10 @@ struct LineSource {
 // Whether standard input is a terminal (on Windows, a console).
 bool inputIsTerminal();
 
-// On Linux the line editor is libedit, loaded when the prompt starts on a
-// terminal, so that luahost runs (reading plain lines) where it is missing.
+// On Linux the line editor is libedit, loaded when the prompt starts with
+// standard input and output on a terminal that echoes, so that luahost runs
+// (reading plain lines) where it is missing. The keys typed before the editor
+// reads them reach it in order, a Ctrl-D among them.
 LineSource lineSource();
 
 // Asks for a line with prompt and pushes it, without its line end; false at
