@@ -8,7 +8,8 @@ include_guard(GLOBAL)
 # folders: a copy of the source elsewhere gets the same key) and, for each
 # of PROGRAMS as the PATH finds it, its path, the file it resolves to
 # (Debian's alternatives switch compilers behind one name) and what it
-# prints for --version.
+# prints for --version (with no input: tclsh takes the option for its own
+# script's and reads commands, printing nothing).
 function(vesk_build_key out_var)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "TEXT;FILES;PROGRAMS")
   set(inputs "")
@@ -27,7 +28,7 @@ function(vesk_build_key out_var)
       message(FATAL_ERROR "${program} is not on the PATH: the build needs it")
     endif()
     file(REAL_PATH "${path}" real)
-    execute_process(COMMAND "${path}" --version
+    execute_process(COMMAND "${path}" --version INPUT_FILE /dev/null
       OUTPUT_VARIABLE version ERROR_VARIABLE version RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
       message(FATAL_ERROR "${path} --version failed: ${version}")
@@ -37,4 +38,22 @@ function(vesk_build_key out_var)
   string(SHA256 key "${inputs}")
   string(SUBSTRING "${key}" 0 12 key)
   set(${out_var} "${key}" PARENT_SCOPE)
+endfunction()
+
+# Sets out_var to the tree's toolchain file and the files beside it that it
+# includes (the shared part of a pair of toolchain files), or to nothing for
+# a tree without one.
+function(vesk_toolchain_files out_var)
+  set(files "")
+  if(CMAKE_TOOLCHAIN_FILE)
+    set(files "${CMAKE_TOOLCHAIN_FILE}")
+    get_filename_component(folder "${CMAKE_TOOLCHAIN_FILE}" DIRECTORY)
+    file(STRINGS "${CMAKE_TOOLCHAIN_FILE}" includes REGEX "^include\\(")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "CMAKE_CURRENT_LIST_DIR}/([^\"]+)\"")
+        list(APPEND files "${folder}/${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endif()
+  set(${out_var} "${files}" PARENT_SCOPE)
 endfunction()

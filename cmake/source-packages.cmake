@@ -58,3 +58,40 @@ function(vesk_unpack_source_package out_var name)
   endif()
   set(${out_var} "${folder}" PARENT_SCOPE)
 endfunction()
+
+set(VESK_LIBRARIES_ROOT "${PROJECT_SOURCE_DIR}/build/libraries" CACHE PATH
+  "Where libraries are built from Debian's source packages, once for all build trees of the same toolchain")
+
+# Builds Debian's source package `name` for the tree's target, unless built
+# already, and sets out_var to the folder it is installed in (include/ and
+# lib/ in it). SCRIPT does the build: it runs as SCRIPT SOURCE PREFIX ARGS...
+# in a fresh copy of the source, its PATCH files applied (see
+# vesk_unpack_source_package), and installs into PREFIX; ARGS are words such
+# as CC=COMPILER. The folder is named by every input: the script, ARGS, the
+# tree's toolchain files, the C compiler and the other PROGRAMS the script
+# runs; the source package's version and the patches name the folder inside.
+# Trees of the same toolchain share the build, made by one of them at a time.
+function(vesk_build_source_package out_var name)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SCRIPT" "PATCH;ARGS;PROGRAMS")
+  vesk_toolchain_files(toolchain_files)
+  vesk_build_key(key TEXT ${arg_ARGS} FILES "${arg_SCRIPT}" ${toolchain_files}
+    PROGRAMS "${CMAKE_C_COMPILER}" ${arg_PROGRAMS})
+  set(folder "${VESK_LIBRARIES_ROOT}/${name}/${VESK_PLATFORM}-${key}")
+  file(MAKE_DIRECTORY "${folder}")
+  file(LOCK "${folder}.lock" GUARD FUNCTION)
+  vesk_unpack_source_package(source ${name} PATCH ${arg_PATCH} INTO "${folder}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${arg_SCRIPT}")
+  if(NOT EXISTS "${source}.built")
+    message(STATUS "Building ${name} for ${VESK_PLATFORM} from Debian's source package")
+    file(REMOVE_RECURSE "${source}.install")
+    execute_process(COMMAND "${arg_SCRIPT}" "${source}" "${source}.install" ${arg_ARGS}
+      OUTPUT_FILE "${source}.log" ERROR_FILE "${source}.log" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      # The next try starts from a fresh copy of the source.
+      file(REMOVE "${source}.done")
+      message(FATAL_ERROR "building ${name} for ${VESK_PLATFORM} failed; the log: ${source}.log")
+    endif()
+    file(TOUCH "${source}.built")
+  endif()
+  set(${out_var} "${source}.install" PARENT_SCOPE)
+endfunction()

@@ -26,13 +26,7 @@ set(VESK_TEST_LIBRARIES_ROOT "${PROJECT_SOURCE_DIR}/build/test-libraries" CACHE 
 # they get too, the build type), the sources' versions and the project
 # building them; sets out_var to where they are installed.
 function(_vesk_build_test_libraries out_var)
-  set(toolchain_files "${CMAKE_TOOLCHAIN_FILE}")
-  file(STRINGS "${CMAKE_TOOLCHAIN_FILE}" includes REGEX "^include\\(")
-  foreach(line IN LISTS includes)
-    if(line MATCHES "CMAKE_CURRENT_LIST_DIR}/([^\"]+)\"")
-      list(APPEND toolchain_files "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${CMAKE_MATCH_1}")
-    endif()
-  endforeach()
+  vesk_toolchain_files(toolchain_files)
   vesk_unpack_source_package(benchmark_source benchmark INTO "${VESK_TEST_LIBRARIES_ROOT}/sources")
   get_filename_component(benchmark_version "${benchmark_source}" NAME)
   string(TOUPPER "${CMAKE_BUILD_TYPE}" type)

@@ -21,13 +21,12 @@ fresh_inputs() {
   mkdir -p "$work/bin" "$work/elsewhere"
   for tool in gcc ar; do ln -s "$(command -v "$tool")" "$work/bin/$tool"; done
 }
-# Configures a new tree; prints the folder the engine was built in, if any.
-tree=0
+# Configures a new tree (configure runs in a subshell: mktemp names it);
+# prints the folder the engine was built in, if any.
 configure() {
-  tree=$((tree + 1))
   rm -f "$work/cmake/built"
   PATH="$work/elsewhere:$work/bin:$PATH" cmake -S "$root/tests/fixtures/engine_folder" \
-    -B "$work/tree-$tree" "-DVESK_CMAKE_DIR=$work/cmake" "-DVESK_SOURCES_DIR=$sources" \
+    -B "$(mktemp -d "$work/tree-XXXX")" "-DVESK_CMAKE_DIR=$work/cmake" "-DVESK_SOURCES_DIR=$sources" \
     "-DVESK_ENGINE_BUILD_ROOT=$work/engine" >"$work/out" 2>&1 || {
     cat "$work/out" >&2
     return 1

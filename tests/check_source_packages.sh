@@ -13,9 +13,11 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# The installed versions' files, and files of other versions beside them.
+# The installed versions' files of every package fetched, and files of
+# other versions beside them.
 mkdir -p "$work/sources" "$work/etc/sources.list.d"
-cp "$real"/luajit_* "$real"/benchmark_* "$work/sources/"
+names=$(cd "$real" && ls ./*.selected | sed 's|^\./||; s|\.selected$||')
+for name in $names; do cp "$real/${name}"_* "$work/sources/"; done
 touch "$work/sources/luajit_9.9-1.dsc" "$work/sources/luajit_9.9.orig.tar.gz" \
   "$work/sources/benchmark_0.1-1.debian.tar.xz"
 
@@ -54,14 +56,14 @@ expected=$(sed 's/^Types: deb\( deb-src\)\?$/Types: deb-src/' "$work/etc/sources
 [ "$(cat "$work/sources/apt/sources.list.d/proxy.sources" 2>/dev/null)" = "$expected" ] ||
   fail "the deb822 list is: $(cat "$work/sources/apt/sources.list.d/proxy.sources" 2>/dev/null)"
 
-for name in luajit benchmark; do
+for name in $names; do
   [ "$(cat "$work/sources/$name.selected" 2>/dev/null)" = "$(cat "$real/$name.selected")" ] ||
     fail "$name.selected does not name the installed version"
 done
 for stale in luajit_9.9-1.dsc luajit_9.9.orig.tar.gz benchmark_0.1-1.debian.tar.xz; do
   [ ! -e "$work/sources/$stale" ] || fail "$stale, of another version, is still there"
 done
-for file in $(cd "$real" && ls luajit_* benchmark_*); do
+for file in $(cd "$real" && for name in $names; do ls "${name}"_*; done); do
   [ -e "$work/sources/$file" ] || fail "$file, of the installed version, was removed"
 done
 

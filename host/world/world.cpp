@@ -7,9 +7,11 @@
 
 #include "file_library.h"
 #include "lua_files.h"
+#include "sql.h"
 #include "terminal.h"
 #include "typed_values.h"
 #include "utf8_path.h"
+#include "util.h"
 #include "world_libraries.h"
 
 namespace {
@@ -84,6 +86,7 @@ void World::open(lua_State* thread) {
   }
   errors_.install(thread, world);
   openFileLibrary(thread, folder_);
+  openSqlLibrary(thread, folder_);
   installLuaFiles(thread, world, folder_);
   clock_.install(thread, options_.server);
   lua_pushlightuserdata(thread, this);
@@ -108,6 +111,8 @@ void World::open(lua_State* thread) {
     lua_call(thread, 1, 0);
     lua_pop(thread, 1);  // the chunk name
   }
+  // Into the table lua/util.lua made.
+  openUtilLibrary(thread);
   lua_settop(thread, world - 1);
 }
 

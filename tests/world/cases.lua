@@ -77,9 +77,10 @@ local function showAll(pack)
   return table.concat(shown, ", ")
 end
 
--- An error message without the position the engine puts in front.
+-- An error message without the position the engine puts in front (its
+-- chunk name may start with a drive, Z:/...).
 function cases.message(message)
-  return (tostring(message):gsub("^[^%s:]+:%d+: ", "", 1))
+  return (tostring(message):gsub("^%a?:?[^%s:]+:%d+: ", "", 1))
 end
 
 local function outcome(expected, ok, pack)

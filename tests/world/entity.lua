@@ -219,6 +219,31 @@ cases.run("removal", {
     e:Remove()
     return ents.GetCount(), ents.GetCount(true)
   end, values(2, 3)},
+  {"a hook whose identifier is an entity is dropped once the entity is gone", function()
+    local e = ents.Create("x")
+    local calls = 0
+    hook.Add("TestEntityHook", e, function(self) if self == e then calls = calls + 1 end end)
+    hook.Run("TestEntityHook")
+    e:Remove()
+    hook.Run("TestEntityHook")
+    frame()
+    hook.Run("TestEntityHook")
+    return calls, hook.GetTable().TestEntityHook[e]
+  end, values(2, nil)},
+  {"game.CleanUpMap removes all but the world and the classes kept, with its hooks", function()
+    clear()
+    local log = {}
+    hook.Add("PreCleanupMap", "test", function() log[#log + 1] = "pre " .. ents.GetCount() end)
+    hook.Add("PostCleanupMap", "test", function() log[#log + 1] = "post " .. ents.GetCount() end)
+    ents.Create("prop_physics")
+    ents.Create("prop_physics")
+    local kept = ents.Create("info_keep")
+    game.CleanUpMap(false, {"info_keep"})
+    hook.Remove("PreCleanupMap", "test")
+    hook.Remove("PostCleanupMap", "test")
+    frame()
+    return table.concat(log, ", "), IsValid(kept), ents.GetCount()
+  end, values("pre 4, post 2", true, 2)},
   {"SafeRemoveEntity of NULL, of nil and of an entity", function()
     local e = ents.Create("prop_physics")
     SafeRemoveEntity(NULL)

@@ -25,7 +25,13 @@
 --   world.liveEntity(ent, name) the same, or the error of method name:
 --        NULL's, a removed entity's, or an argument error when ent is none
 --   world.entitiesByIndex       index -> entity, for the entities that exist
---   world.entitiesByClass       class in lower case -> {entity = true}
+--   world.entityRecords         entity -> its record (world.entityRecord)
+--   world.entitiesByClass       class in lower case -> {entity = true}, and
+--   world.classCounts           class in lower case -> how many; a record's
+--        classKey is its class in lower case
+--   world.classAt, world.markedAt  index -> the classKey of the entity there,
+--        and true when it is marked for deletion: a pass over all entities
+--        reads these rather than each record
 --   world.entityCount()         the entities that exist, marked ones among
 --        them, and those marked; world.highestIndex() the highest index given
 --   world.entitiesChanged()     a number that changes whenever an entity is
@@ -54,9 +60,12 @@ local records = {}  -- entity -> its record, from its creation to its deletion
 -- A removed entity -> its text as it was, for the errors of its methods.
 local gone = setmetatable({}, {__mode = "k"})
 local byIndex = {}
-local byClass = {}
+local byClass, classCounts = {}, {}
 local count, markedCount, highest, changes = 0, 0, 0, 0
-world.entitiesByIndex, world.entitiesByClass = byIndex, byClass
+world.entitiesByIndex, world.entitiesByClass, world.classCounts = byIndex, byClass, classCounts
+world.entityRecords = records
+local classAt, markedAt = {}, {}
+world.classAt, world.markedAt = classAt, markedAt
 function world.entityCount() return count, markedCount end
 function world.highestIndex() return highest end
 function world.entitiesChanged() return changes end
@@ -298,14 +307,15 @@ end
 
 local creations = 0
 
-local function addToClass(ent, class)
-  local key = class:lower()
+local function addToClass(ent, key)
   local members = byClass[key]
   if members == nil then
     members = {}
     byClass[key] = members
+    classCounts[key] = 0
   end
   members[ent] = true
+  classCounts[key] = classCounts[key] + 1
 end
 
 -- A scripted class's tables are each entity's own copy, as the game gives
@@ -325,11 +335,13 @@ local function copyClassTables(t, levels)
   end
 end
 
-local function add(ent, class, index, r)
+local function add(ent, index, r)
   records[ent] = r
   byIndex[index] = ent
   if index > highest then highest = index end
-  addToClass(ent, class)
+  r.classKey = r.class:lower()
+  classAt[index] = r.classKey
+  addToClass(ent, r.classKey)
   count = count + 1
   changes = changes + 1
 end
@@ -341,7 +353,7 @@ function world.createEntity(class, options)
   creations = creations + 1
   local r = setmetatable({index = index, class = class, table = {}, created = CurTime(),
     creation = creations, kind = options.kind, scripted = options.scripted}, recordMeta)
-  add(ent, class, index, r)
+  add(ent, index, r)
   local scripted = options.scripted
   if scripted ~= nil then
     copyClassTables(r.table, world.scriptedLevels(class))
@@ -357,7 +369,7 @@ end
 
 -- The world: index 0, there from the start, never valid, never removed.
 local worldEntity = newEntity()
-add(worldEntity, "worldspawn", 0, setmetatable({index = 0, class = "worldspawn", table = {},
+add(worldEntity, 0, setmetatable({index = 0, class = "worldspawn", table = {},
   created = 0, creation = 0}, recordMeta))
 game = game or {}
 function game.GetWorld() return worldEntity end
@@ -368,7 +380,7 @@ NULL = newEntity()
 function Entity(index)
   local i = tonumber(index)
   if i == nil then world.argumentError(1, "Entity", "number", index) end
-  return byIndex[i] or NULL
+  return byIndex[whole(i)] or NULL
 end
 
 ---------------------------------------------------------------------------
@@ -972,10 +984,17 @@ function meta:IsOnFire() return band(live(self, "IsOnFire").flags, FL_ONFIRE) ~=
 
 local thinkers, thinkerCount = {}, 0
 
+-- The Think the game runs: the entity's own table's, else its class's.
+local function thinkOf(r)
+  local think = r.table.Think
+  if think == nil then think = r.scripted.Think end
+  if type(think) == "function" then return think end
+end
+
 function world.refreshThinking(ent)
   local r = records[ent]
   if r == nil then return end
-  r.thinks = r.spawned and r.scripted ~= nil and type(ent.Think) == "function"
+  r.thinks = r.spawned and r.scripted ~= nil and thinkOf(r) ~= nil
   if r.thinks and not r.listed then
     r.listed = true
     thinkerCount = thinkerCount + 1
@@ -1003,25 +1022,37 @@ function meta:NextThink(time)
   live(self, "NextThink").nextThink = needNumber(time, 1, "NextThink")
 end
 
-function world.runEntityThinks()
-  local now = CurTime()
-  local passing, kept = thinkerCount, 0
-  for i = 1, passing do
-    local ent = thinkers[i]
+-- One pass over the thinkers that were there when it began, compacting the
+-- list as it goes; it runs in one protected call, and after an error
+-- (reported) goes on from the next thinker in another.
+local passing, kept, at, now, current = 0, 0, 1, 0, nil
+
+local function thinkPass()
+  while at <= passing do
+    local ent = thinkers[at]
+    at = at + 1
     local r = records[ent]
     if r ~= nil and r.thinks then
       kept = kept + 1
       thinkers[kept] = ent
       if not r.marked and r.nextThink <= now then
-        local think = ent.Think
-        if type(think) == "function" then
-          local ok, again = callReported(think, ent)
-          if not (ok and again == true) then r.nextThink = 0 end
-        end
+        local think = thinkOf(r)
+        current = r
+        -- Unless it returns true, it thinks again on the next frame.
+        if think ~= nil and think(ent) ~= true then r.nextThink = 0 end
       end
     elseif r ~= nil then
       r.listed = false
     end
+  end
+end
+
+function world.runEntityThinks()
+  now = CurTime()
+  passing, kept, at = thinkerCount, 0, 1
+  while at <= passing do
+    -- One whose Think raised thinks again on the next frame.
+    if not callReported(thinkPass) then current.nextThink = 0 end
   end
   -- Those that started thinking during the pass start on the next.
   for i = passing + 1, thinkerCount do
@@ -1164,6 +1195,7 @@ end
 local function mark(ent, r)
   if r.marked then return end
   r.marked = true
+  markedAt[r.index] = true
   r.eflags = bor(r.eflags, EFL_KILLME)
   markedCount = markedCount + 1
   markedLast = markedLast + 1
@@ -1231,7 +1263,9 @@ local function delete(ent, r)
   records[ent] = nil
   gone[ent] = textOf(ent, r)
   byIndex[r.index] = nil
-  byClass[r.class:lower()][ent] = nil
+  classAt[r.index], markedAt[r.index] = nil, nil
+  byClass[r.classKey][ent] = nil
+  classCounts[r.classKey] = classCounts[r.classKey] - 1
   world.networkedVars[ent] = nil
   count = count - 1
   markedCount = markedCount - 1

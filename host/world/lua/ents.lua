@@ -4,8 +4,9 @@
 -- are left out of every find, as the game leaves them out.
 local world = ...
 
-local byIndex, byClass = world.entitiesByIndex, world.entitiesByClass
-local records = world.entityRecord
+local byIndex, byClass, classCounts = world.entitiesByIndex, world.entitiesByClass, world.classCounts
+local records = world.entityRecords
+local classAt, markedAt = world.classAt, world.markedAt
 local needString, needNumber = world.needString, world.needNumber
 local sort, concat = table.sort, table.concat
 
@@ -80,35 +81,68 @@ local function wildcard(text)
   return "^" .. concat(parts, ".*") .. "$"
 end
 
--- The entities among candidates {entity = true} that are not marked, by index.
-local function inOrder(candidates, list, keep)
+-- The entities that exist and are not marked, the world among them, that
+-- keep takes, in the order of their indices.
+local function scan(keep)
+  local list, n = {}, 0
+  for index = 0, world.highestIndex() do
+    local ent = byIndex[index]
+    if ent ~= nil then
+      local r = records[ent]
+      if not r.marked and keep(ent, r) then
+        n = n + 1
+        list[n] = ent
+      end
+    end
+  end
+  return list
+end
+
+-- The members of a class few among many, by their indices sorted.
+local function fewInOrder(members, keep)
   local indices, n = {}, 0
-  for ent in pairs(candidates) do
-    local r = records(ent)
+  for ent in pairs(members) do
+    local r = records[ent]
     if not r.marked and (keep == nil or keep(ent, r)) then
       n = n + 1
       indices[n] = r.index
     end
   end
   sort(indices)
-  for i = 1, n do list[#list + 1] = byIndex[indices[i]] end
+  local list = {}
+  for i = 1, n do list[i] = byIndex[indices[i]] end
   return list
 end
 
-local function findByClass(class, keep)
-  local pattern = wildcard(class)
-  if pattern == nil then
-    local members = byClass[class:lower()]
-    if members == nil then return {} end
-    return inOrder(members, {}, keep)
-  end
-  local candidates = {}
-  for name, members in pairs(byClass) do
-    if name:find(pattern) then
-      for ent in pairs(members) do candidates[ent] = true end
+-- The entities not marked whose class key takes, by index.
+local function scanClasses(takes, keep)
+  local list, n = {}, 0
+  for index = 0, world.highestIndex() do
+    if takes[classAt[index]] and not markedAt[index] then
+      local ent = byIndex[index]
+      if keep == nil or keep(ent, records[ent]) then
+        n = n + 1
+        list[n] = ent
+      end
     end
   end
-  return inOrder(candidates, {}, keep)
+  return list
+end
+
+-- A class's members: from its own set when they are few of all, else by
+-- going through all in order, which costs less than sorting many.
+local function findByClass(class, keep)
+  local key = class:lower()
+  local pattern = wildcard(key)
+  if pattern == nil then
+    local members = byClass[key]
+    if members == nil then return {} end
+    if classCounts[key] * 16 < world.highestIndex() then return fewInOrder(members, keep) end
+    return scanClasses({[key] = true}, keep)
+  end
+  local takes = {}
+  for name in pairs(byClass) do takes[name] = name:find(pattern) ~= nil end
+  return scanClasses(takes, keep)
 end
 
 function ents.FindByClass(class)
@@ -125,20 +159,9 @@ function ents.FindByClassAndParent(class, parent)
   return found
 end
 
--- Every entity that exists and is not marked, the world aside, that keep takes.
+-- The same, the world aside.
 local function findAll(keep)
-  local list, n = {}, 0
-  for index = 1, world.highestIndex() do
-    local ent = byIndex[index]
-    if ent ~= nil then
-      local r = records(ent)
-      if not r.marked and keep(ent, r) then
-        n = n + 1
-        list[n] = ent
-      end
-    end
-  end
-  return list
+  return scan(function(ent, r) return r.index ~= 0 and keep(ent, r) end)
 end
 
 local function matcher(text)

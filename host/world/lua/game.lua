@@ -32,6 +32,24 @@ function engine.ActiveGamemode() return world.gamemode end
 
 local protectedCall, runHook = world.protectedCall, world.runHook
 
+-- The map's entities are the world alone: cleaning up removes every other
+-- entity but the players and those of the classes in filters.
+function game.CleanUpMap(_, filters)
+  if filters ~= nil and type(filters) ~= "table" then
+    world.argumentError(2, "game.CleanUpMap", "table", filters)
+  end
+  local kept = {}
+  for _, class in ipairs(filters or {}) do kept[tostring(class):lower()] = true end
+  protectedCall(runHook, "PreCleanupMap")
+  for _, ent in ents.Iterator() do
+    if ent:EntIndex() ~= 0 and not ent:IsPlayer() and not ent:IsMarkedForDeletion()
+        and not kept[ent:GetClass():lower()] then
+      ent:Remove()
+    end
+  end
+  protectedCall(runHook, "PostCleanupMap")
+end
+
 -- Each folder's files in name order across the merged search path.
 local function runAutorun(folder)
   local files = file.Find(folder .. "/*.lua", "LUA")

@@ -6,7 +6,6 @@
 -- BroadcastLua's code, likewise, reaches no one.
 local world = ...
 
-util = util or {}
 net = {Receivers = {}}
 
 local ids, names = {}, {}
@@ -33,8 +32,9 @@ function util.NetworkStringToID(name)
   return ids[needString(name, 1, "util.NetworkStringToID")] or 0
 end
 
+-- The name of an id, nil for one no name has.
 function util.NetworkIDToString(id)
-  return names[id]
+  return names[world.needNumber(id, 1, "util.NetworkIDToString")]
 end
 
 function net.Start(name)

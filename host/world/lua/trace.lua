@@ -3,8 +3,6 @@
 -- it goes all the way to its end.
 local world = ...
 
-util = util or {}
-
 local function needVector(value, name, field)
   if not isvector(value) then
     world.raise(("%s: the trace's %s must be a Vector, not %s"):format(name, field, type(value)))
