@@ -132,7 +132,7 @@ local function disconnect(ply, s, reason)
     networkid = "BOT", bot = 1})
   protectedCall(hook.Run, "PlayerDisconnected", ply)
   for _, weapon in ipairs(weaponsOf(s)) do weapon:Remove() end
-  print(format("Dropped %s from server (%s)", s.name, reason))
+  MsgN(format("Dropped %s from server (%s)", s.name, reason))
 end
 
 local kind = {
@@ -446,7 +446,7 @@ end
 -- Messages: a bot reads none, so they are written to the server's output.
 
 local function written(ply, text)
-  print(format("(to %s) %s", states[ply].name, (tostring(text):gsub("\n$", ""))))
+  MsgN(format("(to %s) %s", states[ply].name, (tostring(text):gsub("\n$", ""))))
 end
 
 function meta:ChatPrint(text)
@@ -462,7 +462,7 @@ end
 
 function PrintMessage(kind, text)
   world.needNumber(kind, 1, "PrintMessage")
-  print((world.needString(text, 2, "PrintMessage"):gsub("\n$", "")))
+  MsgN((world.needString(text, 2, "PrintMessage"):gsub("\n$", "")))
 end
 
 -- What a player says goes through PlayerSay, whose answer (the hooks', else
@@ -474,7 +474,7 @@ function meta:Say(text, teamOnly)
   local ok, said = callReported(hook.Run, "PlayerSay", self, text, teamOnly)
   if ok and said ~= nil then text = tostring(said) end
   if text == "" or not present(self) then return end
-  print(format("%s%s: %s", teamOnly and "(TEAM) " or "", s.name, text))
+  MsgN(format("%s%s: %s", teamOnly and "(TEAM) " or "", s.name, text))
   gameEvent("player_say", {userid = s.userID, text = text, teamonly = teamOnly})
 end
 
