@@ -51,7 +51,7 @@ check.cases("vector", {
     function(log, a)
       return type(a) == "Angle" and isangle(a) and not isvector(a) and a.p == 10 and a.y == 20 and
         a.r == 30 and a[2] == 20 and a == Angle(10, 20, 30) and a * 2 == Angle(20, 40, 60) and
-        tostring(a) == "10.000000 20.000000 30.000000", tostring(a)
+        tostring(a) == "10.000 20.000 30.000", tostring(a)
     end},
   {"the script's own Vector is unchanged by a copy the module reads", "GetVector 1; Pop",
     function(log) return log == "1 2 3" and script == Vector(1, 2, 3), log end, args = {script}},
@@ -62,7 +62,7 @@ check.cases("vector", {
 local nan = 0 / 0
 for _, case in ipairs({
   {"NaN and the infinities", Vector(nan, 1 / 0, -1 / 0), "nan inf -inf"},
-  {"a NaN with its sign set", Angle(-nan, -(-nan), 0), "nan nan 0.000000"},
+  {"a NaN with its sign set", Angle(-nan, -(-nan), 0), "nan nan 0.000"},
   {"the largest float", Vector(-3.4028234663852886e38, 1.5, 0),
     "-340282346638528859811704183484516925440.000000 1.500000 0.000000"},
 }) do

@@ -69,3 +69,30 @@ function world.needNumber(value, number, name)
   end
   return n
 end
+
+-- As argumentError, for the game's native functions written here (the
+-- methods of its types): named as the caller called it, and, called as a
+-- method (v:Add(x)), the value it is called on not counted, as the
+-- engine's luaL_argerror names and counts.
+function world.methodArgumentError(number, name, expected, value)
+  local level = callerLevel()
+  local info = debug.getinfo(level - 1, "n")
+  name = info ~= nil and info.name or name
+  if info ~= nil and info.namewhat == "method" then
+    number = number - 1
+    if number == 0 then
+      error(string.format("calling '%s' on bad self (%s expected, got %s)", name, expected,
+        type(value)), level)
+    end
+  end
+  error(string.format("bad argument #%d to '%s' (%s expected, got %s)", number, name, expected,
+    type(value)), level)
+end
+
+function world.methodNeedNumber(value, number, name)
+  local n = tonumber(value)
+  if n == nil then
+    world.methodArgumentError(number, name, "number", value)
+  end
+  return n
+end
