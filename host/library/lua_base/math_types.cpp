@@ -253,8 +253,8 @@ int newIndex(lua_State* thread) {
   const int i = componentIndex<Type>(thread, 2);
   if (i < 0) {
     const char* key = lua_isstring(thread, 2) ? lua_tostring(thread, 2) : typeNameAt(thread, 2);
-    return luaL_error(thread, "cannot set field '%s' of a %s: it has %s", key,
-                      LuaBase::gameTypeName(Type), componentList<Type>());
+    return luaL_error(thread, "cannot set field '%s' of %s: it has %s", key,
+                      Type == TYPE_VECTOR ? "a Vector" : "an Angle", componentList<Type>());
   }
   components[i] = checkComponent(thread, 3);
   return 0;

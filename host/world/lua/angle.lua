@@ -13,8 +13,8 @@
 --   world.angleFloats as vector.lua's vector checks
 local world = ...
 
-local abs, sqrt, sin, cos, atan2, rad, deg, floor, random =
-  math.abs, math.sqrt, math.sin, math.cos, math.atan2, math.rad, math.deg, math.floor, math.random
+local abs, sqrt, sin, cos, atan2, rad, deg, floor, fmod, random = math.abs, math.sqrt, math.sin,
+  math.cos, math.atan2, math.rad, math.deg, math.floor, math.fmod, math.random
 local needNumber, methodArgumentError = world.methodNeedNumber, world.methodArgumentError
 local newVector, newAngle = Vector, Angle
 
@@ -86,13 +86,16 @@ function meta:Zero()
   x[0], x[1], x[2] = 0, 0, 0
 end
 
--- Each component into [-180, 180]: 180 stays 180, 540 is 180, -540 is -180.
+-- Each component into [-180, 180], keeping its sign where it can: 180
+-- stays 180, 540 is 180 and -540 is -180.
 local function normalized(degrees)
-  if degrees >= -180 and degrees <= 180 then
-    return degrees
+  degrees = fmod(degrees, 360)
+  if degrees > 180 then
+    return degrees - 360
+  elseif degrees < -180 then
+    return degrees + 360
   end
-  degrees = degrees % 360
-  return degrees > 180 and degrees - 360 or degrees
+  return degrees
 end
 
 function meta:Normalize()

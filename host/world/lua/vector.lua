@@ -69,6 +69,7 @@ end
 
 function world.installMathFields(meta, floatsOrNil, names, list)
   local name = meta.MetaName
+  local article = (name:find("^[AEIOU]") and "an " or "a ") .. name
   function meta.__index(value, key)
     local i = names[key]
     if i == nil then
@@ -85,7 +86,7 @@ function world.installMathFields(meta, floatsOrNil, names, list)
     local i = names[key]
     if i == nil then
       local text = (rawtype(key) == "string" or rawtype(key) == "number") and key or type(key)
-      error(format("cannot set field '%s' of a %s: it has %s", text, name, list), 2)
+      error(format("cannot set field '%s' of %s: it has %s", text, article, list), 2)
     end
     local f = floatsOrNil(value)
     if f == nil then
