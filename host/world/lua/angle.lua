@@ -23,7 +23,7 @@ local angle, angleOrNil = world.mathFloats(meta, TYPE_ANGLE, "Angle")
 world.angleFloats = angle
 local names = {p = 0, y = 1, r = 2, pitch = 0, yaw = 1, roll = 2, x = 0, z = 2, [1] = 0, [2] = 1,
   [3] = 2}
-world.installMathFields(meta, angleOrNil, names,
+world.installMathFields(meta, angle, angleOrNil, names,
   "p, y and r (or pitch, yaw and roll, or x, y and z)")
 local vector = world.vectorFloats
 

@@ -15,8 +15,8 @@
 --   world.mathFloats(meta, id, name) a function (value, number, caller)
 --       that gives the float[3] of a value of that type, or raises the
 --       argument error; and one that gives it or nil
---   world.installMathFields(meta, floatsOrNil, names, list) __index,
---       __newindex and __eq over the fields names maps to 0 to 2
+--   world.installMathFields(meta, floats, floatsOrNil, names, list)
+--       __index, __newindex and __eq over the fields names maps to 0 to 2
 --   world.toFloat(n) n rounded to float precision
 local world = ...
 
@@ -55,19 +55,18 @@ function world.mathFloats(meta, id, name)
   local function floats(value, number, caller)
     local f = floatsOrNil(value)
     if f == nil then
-      local expected = name
       if rawtype(value) == "userdata" and getmetatable(value) == meta and
           cast(wordPointer, value)[sizeIndex] >= headerSize and cast(headerPointer, value).type == id then
-        expected = name .. " with data (its data pointer is NULL)"
+        world.methodArgumentProblem(number, caller, name .. " with no data (its data pointer is NULL)")
       end
-      methodArgumentError(number, caller, expected, value)
+      methodArgumentError(number, caller, name, value)
     end
     return f
   end
   return floats, floatsOrNil
 end
 
-function world.installMathFields(meta, floatsOrNil, names, list)
+function world.installMathFields(meta, floats, floatsOrNil, names, list)
   local name = meta.MetaName
   local article = (name:find("^[AEIOU]") and "an " or "a ") .. name
   function meta.__index(value, key)
@@ -75,11 +74,7 @@ function world.installMathFields(meta, floatsOrNil, names, list)
     if i == nil then
       return meta[key]
     end
-    local f = floatsOrNil(value)
-    if f == nil then
-      methodArgumentError(1, "__index", name, value)
-    end
-    return f[i]
+    return floats(value, 1, "__index")[i]
   end
 
   function meta.__newindex(value, key, n)
@@ -88,11 +83,7 @@ function world.installMathFields(meta, floatsOrNil, names, list)
       local text = (rawtype(key) == "string" or rawtype(key) == "number") and key or type(key)
       error(format("cannot set field '%s' of %s: it has %s", text, article, list), 2)
     end
-    local f = floatsOrNil(value)
-    if f == nil then
-      methodArgumentError(1, "__newindex", name, value)
-    end
-    f[i] = needNumber(n, 3, "__newindex")
+    floats(value, 1, "__newindex")[i] = needNumber(n, 3, "__newindex")
   end
 
   function meta.__eq(a, b)
@@ -111,7 +102,7 @@ world.toFloat = toFloat
 local meta = FindMetaTable("Vector")
 local vector, vectorOrNil = world.mathFloats(meta, TYPE_VECTOR, "Vector")
 world.vectorFloats = vector
-world.installMathFields(meta, vectorOrNil, {x = 0, y = 1, z = 2, [1] = 0, [2] = 1, [3] = 2},
+world.installMathFields(meta, vector, vectorOrNil, {x = 0, y = 1, z = 2, [1] = 0, [2] = 1, [3] = 2},
   "x, y and z")
 
 function meta:Add(v)
