@@ -92,10 +92,11 @@ function world.installMathFields(meta, floats, floatsOrNil, names, list)
   end
 end
 
-local scratch = ffi.new("float[1]")
+-- Through a float cdata rather than a float in memory: the trace compiler
+-- makes two conversions of it, and no store that later loads must heed.
+local float = ffi.typeof("float")
 local function toFloat(n)
-  scratch[0] = n
-  return scratch[0]
+  return tonumber(cast(float, n))
 end
 world.toFloat = toFloat
 
