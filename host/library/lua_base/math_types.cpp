@@ -132,9 +132,12 @@ int componentIndex(lua_State* thread, int stackPos) {
     return n == 1 || n == 2 || n == 3 ? static_cast<int>(n) - 1 : -1;
   }
   if (lua_type(thread, stackPos) != LUA_TSTRING) return -1;
-  const char* key = lua_tostring(thread, stackPos);
+  std::size_t length = 0;
+  const char* key = lua_tolstring(thread, stackPos, &length);
   for (const ComponentName& name : componentNames<Type>()) {
-    if (std::strcmp(key, name.name) == 0) return name.index;
+    if (length == std::strlen(name.name) && std::memcmp(key, name.name, length) == 0) {
+      return name.index;
+    }
   }
   return -1;
 }
