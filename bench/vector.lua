@@ -122,6 +122,13 @@ local cases = {
     local a = Angle(10, 20, 30)
     for _ = 1, n do last = a:Forward() end
   end,
+  -- A native function's call, for what a native method would cost: the
+  -- trace compiler cannot follow it.
+  ["isvector"] = function()
+    local v, s = Vector(1, 2, 3), 0
+    for _ = 1, n do if isvector(v) then s = s + 1 end end
+    sum = s
+  end,
   ["table update, on upvalues"] = function()
     for _ = 1, n do
       upvalueTable.x, upvalueTable.y, upvalueTable.z = upvalueTable.x + upvalueTableOther.x,

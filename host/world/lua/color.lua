@@ -75,7 +75,8 @@ end
 
 -- r, g and b drawn from 0 to 255; a too when randomAlpha is true.
 function ColorRand(randomAlpha)
-  return Color(random(0, 255), random(0, 255), random(0, 255), randomAlpha and random(0, 255) or 255)
+  return Color(random(0, 255), random(0, 255), random(0, 255),
+    randomAlpha and random(0, 255) or 255)
 end
 
 -- A colour's r, g and b as 0 to 1, and the largest and smallest of them.

@@ -56,8 +56,10 @@ function world.mathFloats(meta, id, name)
     local f = floatsOrNil(value)
     if f == nil then
       if rawtype(value) == "userdata" and getmetatable(value) == meta and
-          cast(wordPointer, value)[sizeIndex] >= headerSize and cast(headerPointer, value).type == id then
-        world.methodArgumentProblem(number, caller, name .. " with no data (its data pointer is NULL)")
+          cast(wordPointer, value)[sizeIndex] >= headerSize and
+          cast(headerPointer, value).type == id then
+        world.methodArgumentProblem(number, caller,
+          name .. " with no data (its data pointer is NULL)")
       end
       methodArgumentError(number, caller, name, value)
     end
