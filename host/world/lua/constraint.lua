@@ -29,7 +29,7 @@ end
 local function listOf(ent)
   if not IsValid(ent) then return {} end
   local list = ent.Constraints
-  if type(list) ~= "table" then return {} end
+  if type(list) ~= "table" then list = {} end
   local kept = {}
   for _, con in pairs(list) do
     if IsValid(con) and not con:IsMarkedForDeletion() then kept[#kept + 1] = con end
@@ -195,10 +195,11 @@ function constraint.CreateStaticAnchorPoint(pos)
   local anchor = ents.Create("gmod_anchor")
   anchor:SetPos(pos)
   anchor:SetModel("models/props_junk/PopCan01a.mdl")
+  anchor:PhysicsInit(SOLID_VPHYSICS)
   anchor:Spawn()
   anchor:Activate()
   local phys = anchor:GetPhysicsObject()
-  if IsValid(phys) then phys:EnableMotion(false) end
+  phys:EnableMotion(false)
   return anchor, phys, 0, Vector(0, 0, 0)
 end
 

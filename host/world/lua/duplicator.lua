@@ -341,6 +341,9 @@ function duplicator.Paste(ply, entityList, constraintList)
   for _, key in ipairs(sortedKeys(entityList or {})) do
     local data = table.Copy(entityList[key])
     data.Pos, data.Angle = placed(data.Pos, data.Angle)
+    for _, kept in pairs(type(data.PhysicsObjects) == "table" and data.PhysicsObjects or {}) do
+      kept.Pos, kept.Angle = placed(kept.Pos, kept.Angle)
+    end
     local ent = duplicator.CreateEntityFromTable(ply, data)
     if ent ~= nil then created[key] = ent end
   end

@@ -125,13 +125,15 @@ local function die(ply, s, attacker, inflictor, dmg, silent)
   entityKilled(ply, attacker, inflictor, dmg:GetDamageType())
 end
 
+-- The player is there for its leaving's event and hook, and gone after.
 local function disconnect(ply, s, reason)
-  if s.disconnected then return end
-  s.disconnected = true
+  if s.leaving then return end
+  s.leaving = true
   gameEvent("player_disconnect", {userid = s.userID, reason = reason, name = s.name,
     networkid = "BOT", bot = 1})
   protectedCall(hook.Run, "PlayerDisconnected", ply)
   for _, weapon in ipairs(weaponsOf(s)) do weapon:Remove() end
+  s.disconnected = true
   MsgN(format("Dropped %s from server (%s)", s.name, reason))
 end
 

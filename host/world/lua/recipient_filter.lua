@@ -14,7 +14,7 @@ meta.__index = meta
 local members = setmetatable({}, {__mode = "k"})
 
 local function isPlayer(v)
-  return TypeID(v) == TYPE_ENTITY and IsValid(v) and v:IsPlayer()
+  return TypeID(v) == TYPE_ENTITY and IsValid(v) and v:IsPlayer() and not v:IsMarkedForDeletion()
 end
 
 local function listOf(filter, method)
@@ -22,10 +22,10 @@ local function listOf(filter, method)
   if list == nil then
     methodArgumentError(1, method, "CRecipientFilter", filter)
   end
-  -- Players that left are dropped as the filter is used.
+  -- Players that left (or are leaving) are dropped as the filter is used.
   local kept = {}
   for _, ply in ipairs(list) do
-    if IsValid(ply) then
+    if IsValid(ply) and not ply:IsMarkedForDeletion() then
       kept[#kept + 1] = ply
     end
   end

@@ -20,6 +20,7 @@ local needString = world.needString
 local methodArgumentError = world.methodArgumentError
 
 weapons = {}
+package.loaded.weapons = weapons
 
 local stored = {}   -- class -> SWEP table
 local lookups = {}  -- class -> the table its entities look keys up in
