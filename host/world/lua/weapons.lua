@@ -73,20 +73,33 @@ function weapons.GetStored(class)
   return stored[needString(class, 1, "weapons.GetStored")]
 end
 
--- A copy of the class with what its bases add (their tables copied too).
-function weapons.Get(class)
-  local chain = chainOf(needString(class, 1, "weapons.Get"))
-  if #chain == 0 then return nil end
-  local copy = {}
-  for i = #chain, 1, -1 do
-    for key, value in pairs(chain[i]) do
-      copy[key] = type(value) == "table" and table.Copy(value) or value
+-- Fills what t leaves out from base, into the tables both have (a class's
+-- Primary keeps its base's Ammo unless it sets its own).
+local function inherit(t, base)
+  for key, value in pairs(base) do
+    local own = t[key]
+    if own == nil then
+      t[key] = type(value) == "table" and table.Copy(value) or value
+    elseif type(own) == "table" and type(value) == "table" and key ~= "BaseClass" then
+      inherit(own, value)
     end
   end
+end
+
+-- A copy of the class with what its bases add (their tables copied too).
+local function copyOf(class)
+  local chain = chainOf(class)
+  if #chain == 0 then return nil end
+  local copy = {}
+  for i = 1, #chain do inherit(copy, chain[i]) end
   copy.Base = chain[1].Base
   copy.ClassName = chain[1].ClassName
-  if #chain > 1 then copy.BaseClass = weapons.Get(chain[2].ClassName) end
+  if #chain > 1 then copy.BaseClass = copyOf(chain[2].ClassName) end
   return copy
+end
+
+function weapons.Get(class)
+  return copyOf(needString(class, 1, "weapons.Get"))
 end
 
 function weapons.GetList()
@@ -125,9 +138,17 @@ function world.refreshThinking(ent)
   refreshThinking(ent)
 end
 
+-- A weapon's entity gets its own copy of the class's tables, each filled
+-- from its bases'.
 function world.scriptedLevels(name)
   local key = name:lower()
-  if stored[key] ~= nil and scriptedClass(name) == nil then return chainOf(key) end
+  if stored[key] ~= nil and scriptedClass(name) == nil then
+    local tables = {}
+    for field, value in pairs(copyOf(key)) do
+      if type(value) == "table" and field ~= "BaseClass" then tables[field] = value end
+    end
+    return {tables}
+  end
   return scriptedLevels(name)
 end
 
@@ -182,7 +203,11 @@ end
 -- The class's Primary or Secondary settings, or the engine weapon's.
 local function settings(weapon, which)
   local t = weapon[which]
-  if type(t) == "table" then return t.ClipSize or -1, t.DefaultClip or 0, t.Ammo end
+  if type(t) == "table" then
+    local ammo = t.Ammo
+    if ammo == "none" or ammo == "" then ammo = nil end
+    return tonumber(t.ClipSize) or -1, tonumber(t.DefaultClip) or 0, ammo
+  end
   local engine = engineWeapons[weapon:GetClass()] or {}
   if which == "Primary" then return engine.clip or -1, engine.clip or 0, engine.ammo end
   return -1, 0, engine.ammo2
