@@ -48,18 +48,17 @@ bool isNameCharacter(char c) {
 // separator, no ".." and nothing an option parser would take for an option.
 bool isRepositoryPart(std::string_view part) {
   return !part.empty() && part[0] != '-' && part[0] != '.' &&
+         part.find("..") == std::string_view::npos &&
          std::all_of(part.begin(), part.end(), isNameCharacter);
 }
 
-// A branch or tag: parts of name characters between single slashes, none
-// starting with a dot or a '-', none holding "..".
+// A branch or tag: such parts between single slashes.
 bool isBranch(std::string_view branch) {
   std::size_t start = 0;
   while (start <= branch.size()) {
     std::size_t end = branch.find('/', start);
     if (end == std::string_view::npos) end = branch.size();
-    const std::string_view part = branch.substr(start, end - start);
-    if (!isRepositoryPart(part) || part.find("..") != std::string_view::npos) return false;
+    if (!isRepositoryPart(branch.substr(start, end - start))) return false;
     start = end + 1;
   }
   return true;

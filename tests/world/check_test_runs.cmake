@@ -125,7 +125,7 @@ if(NOT emulated)
   run("a missing requirement" 2 "^$"
     "gluatest_requirements.txt, line 2: the requirement fixture/Helper@stable is missing: no .*empty/helper"
     plain --test Addon --addons "${PREFIX}${WORK}/empty")
-  foreach(line "../evil/x" "owner/../x" "owner/name/more" "-owner/name" "owner/.name"
+  foreach(line "../evil/x" "owner/../x" "owner/a..b" "owner/name/more" "-owner/name" "owner/.name"
       "owner/name@--upload-pack=x" "owner/name@a..b" "owner/name@/x" "owner name" "owner/na;me")
     string(MD5 folder "${line}")
     file(MAKE_DIRECTORY "${WORK}/${folder}/lua")
