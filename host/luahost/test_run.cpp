@@ -75,10 +75,33 @@ std::vector<std::string> readLines(const fs::path& file) {
   return lines;
 }
 
-// A copy of the tree at from in to, made or merged into; the checkouts'
-// own .git folders stay behind, and links are copied as links (the file
-// library follows none that leads out of the game folder).
-void copyTree(const fs::path& from, const fs::path& to) {
+// Whether path, the links of its existing part followed, is in folder (a
+// canonical name).
+bool isInside(const fs::path& path, const fs::path& folder) {
+  std::error_code error;
+  const fs::path real = fs::weakly_canonical(path, error);
+  if (error) return false;
+  return std::mismatch(folder.begin(), folder.end(), real.begin(), real.end()).first ==
+         folder.end();
+}
+
+void copyEntry(const fs::directory_entry& entry, const fs::path& target, std::error_code& error) {
+  if (entry.is_symlink(error)) {
+    fs::copy_symlink(entry.path(), target, error);
+  } else if (entry.is_directory(error)) {
+    fs::create_directories(target, error);
+  } else if (!error) {
+    fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing, error);
+  }
+}
+
+// A copy of the tree at from in to, inside the scratch folder, made or
+// merged into; the checkouts' own .git folders stay behind. Links are copied
+// as links (the file library follows none that leads out of the game
+// folder), and a link met where a copy goes is replaced, never written
+// through.
+void copyTree(const fs::path& from, const fs::path& to, const fs::path& scratch) {
+  if (!isInside(to, scratch)) throw TestRunError(show(to) + ": leads out of the game folder");
   std::error_code error;
   fs::create_directories(to, error);
   if (error) throw TestRunError(show(to) + ": " + error.message());
@@ -89,16 +112,10 @@ void copyTree(const fs::path& from, const fs::path& to) {
       it.disable_recursion_pending();
       continue;
     }
-    const fs::path target = to / fs::relative(source, from, error);
-    if (error) break;
-    if (it->is_symlink(error)) {
-      fs::remove(target, error);
-      fs::copy_symlink(source, target, error);
-    } else if (it->is_directory(error)) {
-      fs::create_directories(target, error);
-    } else {
-      fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-    }
+    const fs::path target = to / source.lexically_relative(from);
+    std::error_code absent;  // a target not there yet is no link
+    if (fs::is_symlink(fs::symlink_status(target, absent))) fs::remove(target, error);
+    if (!error) copyEntry(*it, target, error);
     if (error) throw TestRunError(show(source) + ": cannot be copied: " + error.message());
   }
   if (error) throw TestRunError(show(from) + ": " + error.message());
@@ -201,18 +218,18 @@ void TestRun::layOut() {
   std::error_code error;
   const auto holds = [&](const char* name) { return fs::is_directory(project_ / name, error); };
   if (holds("garrysmod")) {
-    copyTree(project_ / "garrysmod", folder_);
+    copyTree(project_ / "garrysmod", folder_, folder_);
     within_ = "garrysmod/";
   } else if (holds("gamemodes")) {
-    copyTree(project_, folder_);
+    copyTree(project_, folder_, folder_);
   } else if (holds("gamemode")) {
     const std::string name = gamemodeName(project_);
     placed_ = "gamemodes/" + name + "/";
-    copyTree(project_, folder_ / "gamemodes" / pathFromUtf8(name));
+    copyTree(project_, folder_ / "gamemodes" / pathFromUtf8(name), folder_);
   } else if (holds("lua")) {
     const std::string name = lowerAscii(utf8FromPath(project_.filename()));
     placed_ = "addons/" + name + "/";
-    copyTree(project_, folder_ / "addons" / pathFromUtf8(name));
+    copyTree(project_, folder_ / "addons" / pathFromUtf8(name), folder_);
   } else {
     throw TestRunError("--test " + options_.project +
                        ": not a project: it holds none of garrysmod/ (a server folder), "
@@ -229,11 +246,11 @@ void TestRun::layOut() {
     throw TestRunError("--test " + options_.project + ": the project has an addons/" +
                        kFrameworkAddon + " of its own, where the test framework goes");
   }
-  copyTree(framework, frameworkAddon);
+  copyTree(framework, frameworkAddon, folder_);
   others_.push_back(std::string("addons/") + kFrameworkAddon + "/");
   placeRequirements();
   if (!options_.overrides.empty()) {
-    copyTree(existingFolder(options_.overrides, "--overrides"), folder_);
+    copyTree(existingFolder(options_.overrides, "--overrides"), folder_, folder_);
   }
 }
 
@@ -281,7 +298,7 @@ void TestRun::placeRequirements() {
       throw TestRunError(where + ": the requirement " + std::string(line) + " would take addons/" +
                          folder + ", which the project or another requirement has");
     }
-    copyTree(checkout, target);
+    copyTree(checkout, target, folder_);
     others_.push_back("addons/" + folder + "/");
   }
 }

@@ -115,6 +115,21 @@ if(NOT emulated)
     "::error file=garrysmod/lua/tests/server/place\\.lua,line=13,title=server / fails with server_fail 1::"
     "" annotated --test Server +gamemode servermode +server_fail 1)
 
+  # --overrides laid over the game folder, never through a link of the
+  # project's to outside it.
+  file(WRITE "${WORK}/linked/lua/tests/linked/ok.lua"
+    "return {groupName = 'linked', cases = {{name = 'the project', func = function() end}}}")
+  file(MAKE_DIRECTORY "${WORK}/linked/gamemodes" "${WORK}/outside")
+  file(CREATE_LINK "${WORK}/outside" "${WORK}/linked/lua/planted" SYMBOLIC)
+  file(WRITE "${WORK}/overrides/lua/planted/x.txt" "planted")
+  file(WRITE "${WORK}/overrides/lua/tests/over/extra.lua"
+    "return {groupName = 'over', cases = {{name = 'laid over', func = function() assert(file.Exists('planted/x.txt', 'LUA')) end}}}")
+  run("--overrides, laid over the game folder" 0 "luahost: 2 passed, 0 failed" "^$" plain
+    --test "${WORK}/linked" --overrides "${WORK}/overrides")
+  if(EXISTS "${WORK}/outside/x.txt")
+    string(APPEND failed "--overrides wrote through the project's link to outside the game folder\n")
+  endif()
+
   # What keeps a project from running, each a usage error that says what.
   file(MAKE_DIRECTORY "${WORK}/empty" "${WORK}/nothing")
   run("not a project" 2 "^$" "--test .*/nothing: not a project: it holds none of garrysmod/" plain
