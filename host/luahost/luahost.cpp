@@ -38,8 +38,9 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: luahost [--bin DIR] [--realm client|server] [--game DIR] [--fast] [--timeout SECONDS]\n"
-    "               [+NAME VALUE] [-e CHUNK] [-l NAME] [-i] [-v] [--] [SCRIPT | -] [ARG...]\n"
+    "usage: luahost [--bin DIR] [--realm client|server] [--game DIR] [--timeout SECONDS]\n"
+    "               [--fast] [+NAME VALUE] [-e CHUNK] [-l NAME] [-i] [-v] [--]\n"
+    "               [SCRIPT | -] [ARG...]\n"
     "       luahost --test PROJECT --gluatest DIR [--addons DIR] [--overrides DIR]\n"
     "               [--junit FILE] [--fast] [--timeout SECONDS] [+NAME VALUE]\n";
 
@@ -60,8 +61,8 @@ constexpr char kHelp[] =
     "  --game DIR      run the game folder DIR as a dedicated server: the server\n"
     "                  realm, modules from DIR/lua/bin, its autorun files and\n"
     "                  gamemode (+gamemode NAME, default sandbox), frames until closed\n"
-    "  --fast          run frames back to back: game time (CurTime, timers) a tick a\n"
-    "                  frame with no wait between them; SysTime and RealTime stay real\n"
+    "  --fast          frames back to back: game time (CurTime, timers) a tick a\n"
+    "                  frame, no wait between them; SysTime and RealTime stay real\n"
     "  --timeout SECONDS  end a run still going after SECONDS (exit status 3)\n"
     "  +NAME VALUE     set the setting NAME (also one made later), or run the\n"
     "                  command NAME with VALUE once start-up is done\n"
