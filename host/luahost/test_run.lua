@@ -260,7 +260,7 @@ function record.report(timedOut)
   end
   local why
   if timedOut then
-    why = "the time ran out"
+    why = started and "the time ran out" or "the time ran out before the runner started"
   elseif not started then
     why = "it never started (no GLuaTest_StartedTestRun)"
   elseif not finished then

@@ -105,6 +105,9 @@ if(NOT emulated)
   run("a run past its time" 3 "luahost: 1 passed, 0 failed, 0 skipped in [0-9.]+ s; the time ran out\n$"
     "^luahost: stopped: the run took longer than --timeout 1 seconds\n$" plain
     ${addon} +addon_hang 1 --timeout 1)
+  run("a runner that never starts (gluatest_server_enable 0)" 3
+    "^luahost: 0 passed, 0 failed, 0 skipped in [0-9.]+ s; the time ran out before the runner started\n$"
+    "--timeout 0.5 seconds" plain ${addon} +gluatest_server_enable 0 --fast --timeout 0.5)
   run("a gamemode, named by its info file, and its requirement" 0 "luahost: 1 passed, 0 failed" "^$"
     plain --test Mode --addons requirements +gamemode fixturemode)
   run("a server folder's contents" 0 "luahost: 1 passed, 0 failed" "^$" plain
