@@ -11,4 +11,11 @@
 //                               type, values of that id with the metatable
 //                               registry[name] (a kind of entity: Player);
 //                               called while the world opens
+//   world.engineType            the engine's own type(), before the game's
+//                               replaced it
+//   world.blockSizeIndex        where the engine keeps the size of a full
+//                               userdata's block: the index, in 32-bit
+//                               words from the block's start (negative),
+//                               for the world's readers of typed values
+//                               through the FFI
 void installTypedValues(lua_State* thread, int worldIndex);

@@ -109,3 +109,11 @@ end
 function world.raise(message)
   error(message, callerLevel())
 end
+
+function world.methodNeedNumber(value, number, name)
+  local n = tonumber(value)
+  if n == nil then
+    world.methodArgumentError(number, name, "number", value)
+  end
+  return n
+end
