@@ -72,7 +72,7 @@ clear()
 print()
 print("| round | microseconds to make, spawn and remove 10,000 | memory in use after, KB |")
 print("|---:|---:|---:|")
-for round = 1, 20 do
+for round = 1, 40 do
   local start = SysTime()
   for _ = 1, count do
     local e = ents.Create("prop_physics")
@@ -84,7 +84,7 @@ for round = 1, 20 do
   local took = (SysTime() - start) * 1e6
   collectgarbage()
   collectgarbage()
-  if round <= 3 or round % 5 == 0 then
+  if round <= 3 or round % 10 == 0 then
     print(("| %d | %.0f | %.0f |"):format(round, took, collectgarbage("count")))
   end
 end

@@ -50,13 +50,14 @@ local cases = {
     local vs, w = many(function(i) return Vector(i, 2, 3) end), Vector(0.5, 0.25, 0.125)
     for i = 1, n do vs[i % 64 + 1]:Add(w) end
   end,
+  -- By -1, so that the values neither grow nor dwindle to nothing.
   ["table scale"] = function()
     local t = {x = 1, y = 2, z = 3}
-    for _ = 1, n do t.x, t.y, t.z = t.x * 0.5, t.y * 0.5, t.z * 0.5 end
+    for _ = 1, n do t.x, t.y, t.z = t.x * -1, t.y * -1, t.z * -1 end
   end,
   ["vector Mul"] = function()
     local v = Vector(1, 2, 3)
-    for _ = 1, n do v:Mul(0.5) end
+    for _ = 1, n do v:Mul(-1) end
   end,
   ["tables dot"] = function()
     local ts, u, s = many(function(i) return {x = i, y = 2, z = 3} end), {x = 0.5, y = 0.25, z = 0.125}, 0

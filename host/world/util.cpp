@@ -222,6 +222,12 @@ int hexDigest(lua_State* thread) {
 
 void openUtilLibrary(lua_State* thread) {
   lua_getglobal(thread, "util");
+  if (lua_isnil(thread, -1)) {
+    lua_pop(thread, 1);
+    lua_newtable(thread);
+    lua_pushvalue(thread, -1);
+    lua_setglobal(thread, "util");
+  }
   const luaL_Reg functions[] = {
       {"Compress", utilCompress},
       {"Decompress", utilDecompress},

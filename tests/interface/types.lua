@@ -72,7 +72,7 @@ check.cases("types", {
   {"PushMetaTable of Entity, Vector and Angle", "PushMetaTable 9; GetField -1 MetaName; " ..
     "PushMetaTable 10; GetField -1 MetaName; PushMetaTable 11; GetField -1 MetaName",
     'true, true, true | table, "Entity", table, "Vector", table, "Angle"'},
-  {"PushMetaTable of an id without one pushes nothing", "PushMetaTable 14; PushMetaTable 250; Top",
+  {"PushMetaTable of an id without one pushes nothing", "PushMetaTable 13; PushMetaTable 250; Top",
     "false, false, 0 |"},
   {"PushUserType makes a typed value", "CreateMetaTable Gadget; Pop; PushUserType obj1 $1; " ..
     "GetType -1; IsType -1 $1; IsType -1 7; ReadHeader -1; GetMetaTable -1; GetField -1 MetaName; " ..

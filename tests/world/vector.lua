@@ -178,13 +178,14 @@ inPlaceCases[#inPlaceCases + 1] = {"Add at float precision", function()
 end, f03}
 inPlaceCases[#inPlaceCases + 1] = {"Normalize", function()
   local v = Vector(3, 4, 0)
-  v:Normalize()
+  local results = select("#", v:Normalize())
   local zero = Vector()
   zero:Normalize()
-  return {xyz(v)}, {xyz(zero)}
-end, values({f06, f08, 0}, {0, 0, 0})}
+  return {xyz(v)}, {xyz(zero)}, results
+end, values({f06, f08, 0}, {0, 0, 0}, 0)}
 inPlaceCases[#inPlaceCases + 1] = {"Random stays between its bounds", function()
   local v = Vector()
+  if select("#", v:Random()) ~= 0 then return false, "Random gave a value" end
   for _ = 1, 100 do
     v:Random(2, 3)
     if v.x < 2 or v.x > 3 or v.y < 2 or v.y > 3 or v.z < 2 or v.z > 3 then
