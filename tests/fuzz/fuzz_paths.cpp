@@ -20,6 +20,7 @@
 
 #include "file_library.h"
 #include "game_folder.h"
+#include "lua_base.h"
 
 namespace fs = std::filesystem;
 
@@ -64,6 +65,7 @@ struct Scratch {
     folder = new GameFolder(root / "game");
     lua = luaL_newstate();
     luaL_openlibs(lua);
+    new LuaBase(lua);  // the File type is made through the interface
     openFileLibrary(lua, *folder);
     before = entries(root);
   }
