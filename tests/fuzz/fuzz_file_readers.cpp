@@ -60,8 +60,8 @@ struct Model {
   // what there was, as fread's does.
   std::string_view take(std::int64_t count) {
     if (at >= size()) return {};
-    const std::string_view got = bytes.substr(static_cast<std::size_t>(at),
-                                              static_cast<std::size_t>(count));
+    const std::string_view got =
+        bytes.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(count));
     at += static_cast<std::int64_t>(got.size());
     return got;
   }
@@ -69,7 +69,8 @@ struct Model {
 
 std::uint64_t littleEndian(std::string_view bytes) {
   std::uint64_t value = 0;
-  for (std::size_t i = bytes.size(); i-- > 0;) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+  for (std::size_t i = bytes.size(); i-- > 0;)
+    value = value << 8 | static_cast<unsigned char>(bytes[i]);
   return value;
 }
 
@@ -84,7 +85,8 @@ void call(lua_State* lua, const char* name, int arguments, lua_Integer argument)
 }
 
 void expectNil(lua_State* lua, const char* name) {
-  if (!lua_isnil(lua, -1)) broken(name, std::string("not nil past the end: ") + luaL_typename(lua, -1));
+  if (!lua_isnil(lua, -1))
+    broken(name, std::string("not nil past the end: ") + luaL_typename(lua, -1));
 }
 
 void expectNumber(lua_State* lua, const char* name, double expected) {
@@ -164,10 +166,10 @@ void step(lua_State* lua, Model& model, unsigned char which, unsigned char argum
       if (model.at >= model.size()) return expectNil(lua, "ReadLine");
       const std::size_t from = static_cast<std::size_t>(model.at);
       const std::size_t end = model.bytes.find('\n', from);
-      return expectText(lua, "ReadLine",
-                        model.take(end == std::string_view::npos
-                                       ? model.size()
-                                       : static_cast<std::int64_t>(end - from + 1)));
+      return expectText(
+          lua, "ReadLine",
+          model.take(end == std::string_view::npos ? model.size()
+                                                   : static_cast<std::int64_t>(end - from + 1)));
     }
     case 12:
       call(lua, "Seek", 1, argument);
