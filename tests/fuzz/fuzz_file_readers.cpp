@@ -37,6 +37,7 @@ struct Scratch {
   fs::path root;
   GameFolder* folder = nullptr;
   lua_State* lua = nullptr;
+  LuaBase* base = nullptr;  // the File type is made through the interface
 
   Scratch() {
     root = fs::temp_directory_path() / ("vesk-fuzz-file-" + std::to_string(::getpid()));
@@ -45,7 +46,7 @@ struct Scratch {
     folder = new GameFolder(root);
     lua = luaL_newstate();
     luaL_openlibs(lua);
-    new LuaBase(lua);  // the File type is made through the interface
+    base = new LuaBase(lua);
     openFileLibrary(lua, *folder);
   }
 };

@@ -51,6 +51,7 @@ struct Scratch {
   fs::path root;
   GameFolder* folder = nullptr;
   lua_State* lua = nullptr;
+  LuaBase* base = nullptr;  // the File type is made through the interface
   std::vector<std::string> before;
 
   Scratch() {
@@ -65,7 +66,7 @@ struct Scratch {
     folder = new GameFolder(root / "game");
     lua = luaL_newstate();
     luaL_openlibs(lua);
-    new LuaBase(lua);  // the File type is made through the interface
+    base = new LuaBase(lua);
     openFileLibrary(lua, *folder);
     before = entries(root);
   }
