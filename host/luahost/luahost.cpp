@@ -76,7 +76,7 @@ constexpr char kHelp[] =
     "\n"
     "HTTP requests (HTTP, http.Fetch, http.Post) go out through libcurl on Linux\n"
     "(Debian's libcurl4, loaded by the first request) and WinHTTP on Windows, only\n"
-    "to http and https; +http_offline 1 forbids them all (each fails with \"offline\").\n"
+    "to http and https; +http_offline 1 forbids them all: each fails, \"offline\".\n"
     "\n"
     "After everything else, frames run in real time (66 a second: the Tick hook on\n"
     "the server, Think, the timers due) for as long as a timer, an HTTP request or a\n"
