@@ -405,11 +405,19 @@ OpenFile& checkOpen(lua_State* thread) {
 
 std::FILE* checkFile(lua_State* thread) { return checkOpen(thread).file; }
 
+// The stream to read, or null for a file open for writing, which reads
+// nothing: the C library is not asked, as reading a stream opened only to
+// write is undefined there (Windows' gives bytes).
+std::FILE* readable(lua_State* thread) {
+  const OpenFile& open = checkOpen(thread);
+  return open.reading ? open.file : nullptr;
+}
+
 void write(lua_State* thread, const OpenFile& open, const void* data, std::size_t size) {
+  const char* method = lua_tostring(thread, lua_upvalueindex(1));
+  if (open.reading) luaL_error(thread, "File:%s: the file is open for reading", method);
   if (std::fwrite(data, 1, size, open.file) != size) {
-    luaL_error(thread, "File:%s: cannot write the file%s",
-               lua_tostring(thread, lua_upvalueindex(1)),
-               open.reading ? " (it is open for reading)" : "");
+    luaL_error(thread, "File:%s: cannot write the file", method);
   }
 }
 
@@ -455,13 +463,13 @@ int fileOpen(lua_State* thread) {
 // f:Read(count): count bytes, or the rest of the file without a count;
 // nil when nothing is left.
 int objectRead(lua_State* thread) {
-  std::FILE* file = checkFile(thread);
-  luaL_Buffer buffer;
-  luaL_buffinit(thread, &buffer);
+  std::FILE* file = readable(thread);
   const bool all = lua_isnoneornil(thread, 2);
   const lua_Integer count = all ? 0 : luaL_checkinteger(thread, 2);
   luaL_argcheck(thread, count >= 0, 2, "a count of 0 or more expected");
-  auto left = all ? ~std::size_t{0} : static_cast<std::size_t>(count);
+  luaL_Buffer buffer;
+  luaL_buffinit(thread, &buffer);
+  auto left = file == nullptr ? 0 : all ? ~std::size_t{0} : static_cast<std::size_t>(count);
   std::size_t total = 0;
   while (left > 0) {
     char* room = luaL_prepbuffer(&buffer);
@@ -481,11 +489,11 @@ int objectRead(lua_State* thread) {
 
 // f:ReadLine(): the next line with its line break; nil at the end.
 int objectReadLine(lua_State* thread) {
-  std::FILE* file = checkFile(thread);
+  std::FILE* file = readable(thread);
   luaL_Buffer buffer;
   luaL_buffinit(thread, &buffer);
   bool any = false;
-  for (int c; (c = std::fgetc(file)) != EOF;) {
+  for (int c; file != nullptr && (c = std::fgetc(file)) != EOF;) {
     any = true;
     luaL_addchar(&buffer, static_cast<char>(c));
     if (c == '\n') break;
@@ -512,9 +520,9 @@ int objectWrite(lua_State* thread) {
 // left (the position is then at the end).
 template <std::size_t Size>
 std::optional<std::uint64_t> readLittle(lua_State* thread) {
-  std::FILE* file = checkFile(thread);
+  std::FILE* file = readable(thread);
   unsigned char bytes[Size];
-  if (std::fread(bytes, 1, Size, file) != Size) return std::nullopt;
+  if (file == nullptr || std::fread(bytes, 1, Size, file) != Size) return std::nullopt;
   std::uint64_t value = 0;
   for (std::size_t i = Size; i-- > 0;) value = value << 8 | bytes[i];
   return value;

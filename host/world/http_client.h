@@ -27,8 +27,9 @@ struct HttpRequest {
 struct HttpResponse {
   std::uint64_t id = 0;
   // Empty when a response came; otherwise what the script's failure
-  // callback gets: "timeout", or "unsuccessful" (no connection, no
-  // response, a redirect elsewhere than to http or https).
+  // callback gets: "timeout", "invalid url" (one the system's library
+  // cannot read), or "unsuccessful" (no connection, no response, a redirect
+  // elsewhere than to http or https).
   std::string failure;
   int code = 0;
   std::string body;

@@ -270,7 +270,9 @@ void HttpClient::Backend::complete(Transfer& transfer, CURLcode result) {
     curl_->easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
     response.code = static_cast<int>(code);
   } else {
-    response.failure = result == CURLE_OPERATION_TIMEDOUT ? "timeout" : "unsuccessful";
+    response.failure = result == CURLE_OPERATION_TIMEDOUT ? "timeout"
+                       : result == CURLE_URL_MALFORMAT    ? "invalid url"
+                                                          : "unsuccessful";
     response.body.clear();
     response.headers.clear();
   }

@@ -63,6 +63,15 @@ struct Transfer {
 
 constexpr DWORD kReadSize = 64 * 1024;
 
+bool isHttp(std::wstring_view url) {
+  const auto starts = [&](std::wstring_view scheme) {
+    return url.size() >= scheme.size() &&
+           CompareStringOrdinal(url.data(), static_cast<int>(scheme.size()), scheme.data(),
+                                static_cast<int>(scheme.size()), TRUE) == CSTR_EQUAL;
+  };
+  return starts(L"http://") || starts(L"https://");
+}
+
 // The status code and the head of the response: the lines after the status
 // line.
 void readHead(Transfer& transfer) {
@@ -148,6 +157,13 @@ void CALLBACK onStatus(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID
           if (!readMore(*transfer)) failure = "unsuccessful";
         }
         break;
+      case WINHTTP_CALLBACK_STATUS_REDIRECT:
+        // Not every WinHTTP refuses a redirect to another scheme (Wine's
+        // follows one to ftp:// over HTTP).
+        if (!isHttp(std::wstring_view(static_cast<const wchar_t*>(information), length))) {
+          failure = "unsuccessful";
+        }
+        break;
       case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
         failure = static_cast<WINHTTP_ASYNC_RESULT*>(information)->dwError == ERROR_WINHTTP_TIMEOUT
                       ? "timeout"
@@ -186,7 +202,9 @@ HttpClient::Backend::Backend()
                            WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC)) {}
 
 // Cancels what still runs and waits a little for the library to let go of
-// it (past that, the requests free themselves when it does).
+// it: Windows' does at once; Wine's only once a pending receive returns,
+// so past the wait the requests free themselves when it does (or the
+// process ends first).
 HttpClient::Backend::~Backend() {
   std::vector<HINTERNET> closing;
   {
@@ -201,7 +219,7 @@ HttpClient::Backend::~Backend() {
   for (HINTERNET request : closing) WinHttpCloseHandle(request);
   {
     std::unique_lock lock(shared_->mutex);
-    shared_->closed.wait_for(lock, std::chrono::seconds(2), [&] { return shared_->live.empty(); });
+    shared_->closed.wait_for(lock, std::chrono::milliseconds(250), [&] { return shared_->live.empty(); });
   }
   if (session_ != nullptr) WinHttpCloseHandle(session_);
 }
@@ -242,9 +260,10 @@ void HttpClient::Backend::start(std::uint64_t id, const HttpRequest& request) {
   HINTERNET handle = transfer->request;
   auto context = reinterpret_cast<DWORD_PTR>(transfer);
   WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
-  if (WinHttpSetStatusCallback(
-          handle, onStatus, WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
-          0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+  if (WinHttpSetStatusCallback(handle, onStatus,
+                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
+                                   WINHTTP_CALLBACK_FLAG_HANDLES | WINHTTP_CALLBACK_FLAG_REDIRECT,
+                               0) == WINHTTP_INVALID_STATUS_CALLBACK) {
     WinHttpCloseHandle(handle);
     return fail(transfer, "unsuccessful");
   }

@@ -183,7 +183,7 @@ cases.run("File objects", {
     local ok, message = pcall(f.WriteByte, f, 1)
     f:Close()
     error(message, 0)
-  end, raises("File:WriteByte: cannot write the file (it is open for reading)")},
+  end, raises("File:WriteByte: the file is open for reading")},
   {"w empties, a appends, and neither reads", function()
     file.Write("modes.txt", "old")
     local f = file.Open("modes.txt", "w", "DATA")

@@ -139,9 +139,11 @@ local function collect()
   if runningCount > 0 then
     for _, result in ipairs(httpFinished()) do
       local request = running[result.id]
-      running[result.id] = nil
-      runningCount = runningCount - 1
-      ready[#ready + 1] = {request, result}
+      if request then
+        running[result.id] = nil
+        runningCount = runningCount - 1
+        ready[#ready + 1] = {request, result}
+      end
     end
   end
   if #ready == 0 then return end
