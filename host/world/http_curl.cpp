@@ -93,16 +93,26 @@ class HttpClient::Backend {
   void stop();
 
  private:
+  // A request and what curl holds for it, freed with it (once out of the
+  // multi handle).
   struct Transfer {
+    explicit Transfer(const Curl* curl) : curl(curl) {}
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() {
+      if (easy != nullptr) curl->easy_cleanup(easy);
+      if (headers != nullptr) curl->slist_free_all(headers);
+    }
+    const Curl* curl;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     HttpResponse response;
   };
 
   void run();
+  void perform(std::vector<std::unique_ptr<Transfer>>& running);
   void fail(std::uint64_t id);
   void complete(Transfer& transfer, CURLcode result);
-  void release(Transfer& transfer) const;
   static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* transfer);
   static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* transfer);
 
@@ -159,7 +169,7 @@ HttpClient::Backend::~Backend() {
     std::erase(liveClients(), this);
   }
   stop();
-  for (const std::unique_ptr<Transfer>& transfer : waiting_) release(*transfer);
+  waiting_.clear();
   if (multi_ != nullptr) curl_->multi_cleanup(multi_);
 }
 
@@ -180,14 +190,15 @@ void HttpClient::Backend::fail(std::uint64_t id) {
   done_.push_back(std::move(response));
 }
 
-void HttpClient::Backend::release(Transfer& transfer) const {
-  if (transfer.easy != nullptr) curl_->easy_cleanup(transfer.easy);
-  if (transfer.headers != nullptr) curl_->slist_free_all(transfer.headers);
-}
-
+// No exception goes back into curl: a callback that cannot keep what came
+// answers 0, and curl ends the request.
 std::size_t HttpClient::Backend::onBody(char* data, std::size_t size, std::size_t count,
                                         void* transfer) {
-  static_cast<Transfer*>(transfer)->response.body.append(data, size * count);
+  try {
+    static_cast<Transfer*>(transfer)->response.body.append(data, size * count);
+  } catch (const std::exception&) {
+    return 0;
+  }
   return size * count;
 }
 
@@ -197,17 +208,21 @@ std::size_t HttpClient::Backend::onHeader(char* data, std::size_t size, std::siz
                                           void* transfer) {
   HttpHeaders& headers = static_cast<Transfer*>(transfer)->response.headers;
   const std::string_view line(data, size * count);
-  if (line.starts_with("HTTP/")) {
-    headers.clear();
-  } else {
-    addHeaderLine(headers, line);
+  try {
+    if (line.starts_with("HTTP/")) {
+      headers.clear();
+    } else {
+      addHeaderLine(headers, line);
+    }
+  } catch (const std::exception&) {
+    return 0;
   }
   return line.size();
 }
 
 void HttpClient::Backend::start(std::uint64_t id, const HttpRequest& request) {
   if (multi_ == nullptr) return fail(id);
-  auto transfer = std::make_unique<Transfer>();
+  auto transfer = std::make_unique<Transfer>(curl_);
   transfer->response.id = id;
   CURL* easy = transfer->easy = curl_->easy_init();
   if (easy == nullptr) return fail(id);
@@ -253,6 +268,11 @@ void HttpClient::Backend::start(std::uint64_t id, const HttpRequest& request) {
   set(easy, CURLOPT_HTTPHEADER, transfer->headers);
   {
     const std::lock_guard lock(mutex_);
+    if (stopping_) {
+      transfer->response.failure = "unsuccessful";
+      done_.push_back(std::move(transfer->response));
+      return;
+    }
     waiting_.push_back(std::move(transfer));
   }
   curl_->multi_wakeup(multi_);
@@ -282,17 +302,39 @@ void HttpClient::Backend::complete(Transfer& transfer, CURLcode result) {
 
 void HttpClient::Backend::run() {
   std::vector<std::unique_ptr<Transfer>> running;
+  try {
+    perform(running);
+  } catch (const std::exception&) {
+    // Out of memory: what was running fails, and nothing more runs.
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (const std::unique_ptr<Transfer>& transfer : running) {
+      HttpResponse& response = transfer->response;
+      response.failure = "unsuccessful";
+      try {
+        done_.push_back(std::move(response));
+      } catch (const std::exception&) {
+        break;
+      }
+    }
+  }
+  for (const std::unique_ptr<Transfer>& transfer : running) {
+    curl_->multi_remove_handle(multi_, transfer->easy);
+  }
+}
+
+// Drives the requests until the client stops.
+void HttpClient::Backend::perform(std::vector<std::unique_ptr<Transfer>>& running) {
   for (;;) {
     std::vector<std::unique_ptr<Transfer>> added;
     {
       const std::lock_guard lock(mutex_);
-      if (stopping_) break;
+      if (stopping_) return;
       added.swap(waiting_);
     }
     for (std::unique_ptr<Transfer>& transfer : added) {
       if (curl_->multi_add_handle(multi_, transfer->easy) != CURLM_OK) {
         fail(transfer->response.id);
-        release(*transfer);
         continue;
       }
       running.push_back(std::move(transfer));
@@ -308,16 +350,12 @@ void HttpClient::Backend::run() {
         return transfer.get() == reinterpret_cast<Transfer*>(data);
       });
       if (found == running.end()) continue;
-      complete(**found, message->data.result);
+      const CURLcode result = message->data.result;
       curl_->multi_remove_handle(multi_, (*found)->easy);
-      release(**found);
+      complete(**found, result);
       running.erase(found);
     }
     curl_->multi_poll(multi_, nullptr, 0, 1000, nullptr);
-  }
-  for (const std::unique_ptr<Transfer>& transfer : running) {
-    curl_->multi_remove_handle(multi_, transfer->easy);
-    release(*transfer);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "http_client.h"
@@ -123,11 +124,40 @@ void freeTransfer(Transfer* transfer) {
 // whether the caller is now to close its handle.
 bool end(Transfer& transfer, std::string failure) {
   if (transfer.over) return false;
-  transfer.over = true;
   HttpResponse& response = transfer.response;
   if (!failure.empty()) response = HttpResponse{response.id, std::move(failure), 0, {}, {}};
   transfer.shared->done.push_back(std::move(response));
+  transfer.over = true;
   return true;
+}
+
+// The request's next step after the library's news: the failure that ends
+// it, "" when the response is complete, null while it goes on.
+const char* advance(Transfer& transfer, HINTERNET handle, DWORD status, LPVOID information,
+                    DWORD length) {
+  switch (status) {
+    case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+      return WinHttpReceiveResponse(handle, nullptr) ? nullptr : "unsuccessful";
+    case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+      readHead(transfer);
+      return readMore(transfer) ? nullptr : "unsuccessful";
+    case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+      if (length == 0) return "";
+      transfer.response.body.append(static_cast<const char*>(information), length);
+      return readMore(transfer) ? nullptr : "unsuccessful";
+    case WINHTTP_CALLBACK_STATUS_REDIRECT:
+      // Not every WinHTTP refuses a redirect to another scheme (Wine's
+      // follows one to ftp:// over HTTP).
+      return isHttp(std::wstring_view(static_cast<const wchar_t*>(information), length))
+                 ? nullptr
+                 : "unsuccessful";
+    case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+      return static_cast<WINHTTP_ASYNC_RESULT*>(information)->dwError == ERROR_WINHTTP_TIMEOUT
+                 ? "timeout"
+                 : "unsuccessful";
+    default:
+      return nullptr;
+  }
 }
 
 void CALLBACK onStatus(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID information,
@@ -139,40 +169,16 @@ void CALLBACK onStatus(HINTERNET handle, DWORD_PTR context, DWORD status, LPVOID
   {
     const std::lock_guard lock(transfer->shared->mutex);
     if (transfer->over) return;
-    const char* failure = nullptr;
-    bool complete = false;
-    switch (status) {
-      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
-        if (!WinHttpReceiveResponse(handle, nullptr)) failure = "unsuccessful";
-        break;
-      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
-        readHead(*transfer);
-        if (!readMore(*transfer)) failure = "unsuccessful";
-        break;
-      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-        if (length == 0) {
-          complete = true;
-        } else {
-          transfer->response.body.append(static_cast<const char*>(information), length);
-          if (!readMore(*transfer)) failure = "unsuccessful";
-        }
-        break;
-      case WINHTTP_CALLBACK_STATUS_REDIRECT:
-        // Not every WinHTTP refuses a redirect to another scheme (Wine's
-        // follows one to ftp:// over HTTP).
-        if (!isHttp(std::wstring_view(static_cast<const wchar_t*>(information), length))) {
-          failure = "unsuccessful";
-        }
-        break;
-      case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
-        failure = static_cast<WINHTTP_ASYNC_RESULT*>(information)->dwError == ERROR_WINHTTP_TIMEOUT
-                      ? "timeout"
-                      : "unsuccessful";
-        break;
-      default:
-        break;
+    // No exception goes back into the library: out of memory, the request
+    // ends.
+    try {
+      if (const char* failure = advance(*transfer, handle, status, information, length)) {
+        close = end(*transfer, failure);
+      }
+    } catch (const std::exception&) {
+      close = !transfer->over;
+      transfer->over = true;
     }
-    if (failure != nullptr || complete) close = end(*transfer, failure ? failure : "");
   }
   if (close) WinHttpCloseHandle(handle);
 }
@@ -191,7 +197,7 @@ class HttpClient::Backend {
 
  private:
   // A request that could not start: its failure is among the done.
-  void fail(Transfer* transfer, const char* failure);
+  void fail(std::unique_ptr<Transfer> transfer, const char* failure);
 
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   HINTERNET session_;
@@ -219,59 +225,42 @@ HttpClient::Backend::~Backend() {
   for (HINTERNET request : closing) WinHttpCloseHandle(request);
   {
     std::unique_lock lock(shared_->mutex);
-    shared_->closed.wait_for(lock, std::chrono::milliseconds(250), [&] { return shared_->live.empty(); });
+    shared_->closed.wait_for(lock, std::chrono::milliseconds(250),
+                             [&] { return shared_->live.empty(); });
   }
   if (session_ != nullptr) WinHttpCloseHandle(session_);
 }
 
-void HttpClient::Backend::fail(Transfer* transfer, const char* failure) {
+void HttpClient::Backend::fail(std::unique_ptr<Transfer> transfer, const char* failure) {
   {
     const std::lock_guard lock(shared_->mutex);
     end(*transfer, failure);
   }
   if (transfer->connection != nullptr) WinHttpCloseHandle(transfer->connection);
-  delete transfer;
 }
 
 void HttpClient::Backend::start(std::uint64_t id, const HttpRequest& request) {
-  auto* transfer = new Transfer;
+  // Everything that allocates first: once the library has the request, no
+  // exception may leave it half made.
+  auto owned = std::make_unique<Transfer>();
+  Transfer* transfer = owned.get();
   transfer->shared = shared_;
   transfer->response.id = id;
   transfer->deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(request.timeout));
-  if (session_ == nullptr) return fail(transfer, "unsuccessful");
+  if (request.hasBody) transfer->body = request.body;
+  if (session_ == nullptr) return fail(std::move(owned), "unsuccessful");
   const std::wstring url = wide(request.url);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwSchemeLength = parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength =
       static_cast<DWORD>(-1);
-  if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return fail(transfer, "invalid url");
+  if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return fail(std::move(owned), "invalid url");
   const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
   std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                       std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (path.empty()) path = L"/";
-  transfer->connection = WinHttpConnect(session_, host.c_str(), parts.nPort, 0);
-  if (transfer->connection == nullptr) return fail(transfer, "unsuccessful");
-  transfer->request =
-      WinHttpOpenRequest(transfer->connection, wide(request.method).c_str(), path.c_str(), nullptr,
-                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                         parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
-  if (transfer->request == nullptr) return fail(transfer, "unsuccessful");
-  HINTERNET handle = transfer->request;
-  auto context = reinterpret_cast<DWORD_PTR>(transfer);
-  WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
-  if (WinHttpSetStatusCallback(handle, onStatus,
-                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
-                                   WINHTTP_CALLBACK_FLAG_HANDLES | WINHTTP_CALLBACK_FLAG_REDIRECT,
-                               0) == WINHTTP_INVALID_STATUS_CALLBACK) {
-    WinHttpCloseHandle(handle);
-    return fail(transfer, "unsuccessful");
-  }
-  // Redirects as with libcurl: to http and https, from either.
-  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
-  WinHttpSetOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
-  const int milliseconds = static_cast<int>(std::min(request.timeout * 1000, 2.0e9));
-  WinHttpSetTimeouts(handle, milliseconds, milliseconds, milliseconds, milliseconds);
+  const std::wstring method = wide(request.method);
   std::string lines;
   bool typed = false;
   for (const auto& [name, value] : request.headers) {
@@ -282,17 +271,44 @@ void HttpClient::Backend::start(std::uint64_t id, const HttpRequest& request) {
   if (request.hasBody && !typed && !request.contentType.empty()) {
     lines += "Content-Type: " + request.contentType + "\r\n";
   }
-  if (!lines.empty()) {
-    const std::wstring wideLines = wide(lines);
-    WinHttpAddRequestHeaders(handle, wideLines.c_str(), static_cast<DWORD>(wideLines.size()),
-                             WINHTTP_ADDREQ_FLAG_ADD);
-  }
-  if (request.hasBody) transfer->body = request.body;
-  const auto size = static_cast<DWORD>(transfer->body.size());
+  const std::wstring headers = wide(lines);
   {
     const std::lock_guard lock(shared_->mutex);
-    shared_->live.push_back(transfer);
+    shared_->live.reserve(shared_->live.size() + 1);
   }
+
+  transfer->connection = WinHttpConnect(session_, host.c_str(), parts.nPort, 0);
+  if (transfer->connection == nullptr) return fail(std::move(owned), "unsuccessful");
+  transfer->request =
+      WinHttpOpenRequest(transfer->connection, method.c_str(), path.c_str(), nullptr,
+                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                         parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+  if (transfer->request == nullptr) return fail(std::move(owned), "unsuccessful");
+  HINTERNET handle = transfer->request;
+  auto context = reinterpret_cast<DWORD_PTR>(transfer);
+  WinHttpSetOption(handle, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context);
+  if (WinHttpSetStatusCallback(handle, onStatus,
+                               WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS |
+                                   WINHTTP_CALLBACK_FLAG_HANDLES | WINHTTP_CALLBACK_FLAG_REDIRECT,
+                               0) == WINHTTP_INVALID_STATUS_CALLBACK) {
+    WinHttpCloseHandle(handle);
+    return fail(std::move(owned), "unsuccessful");
+  }
+  // Redirects as with libcurl: to http and https, from either.
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+  WinHttpSetOption(handle, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+  const int milliseconds = static_cast<int>(std::min(request.timeout * 1000, 2.0e9));
+  WinHttpSetTimeouts(handle, milliseconds, milliseconds, milliseconds, milliseconds);
+  if (!headers.empty()) {
+    WinHttpAddRequestHeaders(handle, headers.c_str(), static_cast<DWORD>(headers.size()),
+                             WINHTTP_ADDREQ_FLAG_ADD);
+  }
+  // From here the request frees itself, when its handle closes.
+  {
+    const std::lock_guard lock(shared_->mutex);
+    shared_->live.push_back(owned.release());
+  }
+  const auto size = static_cast<DWORD>(transfer->body.size());
   if (!WinHttpSendRequest(handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
                           size == 0 ? WINHTTP_NO_REQUEST_DATA : transfer->body.data(), size, size,
                           context)) {
