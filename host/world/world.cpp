@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "file_library.h"
+#include "http.h"
 #include "lua_files.h"
 #include "sql.h"
 #include "terminal.h"
@@ -87,6 +88,7 @@ void World::open(lua_State* thread) {
   errors_.install(thread, world);
   openFileLibrary(thread, folder_);
   openSqlLibrary(thread, folder_);
+  installHttp(thread, world);
   installLuaFiles(thread, world, folder_);
   // Fast frames last no real time worth telling: a frame is a tick.
   clock_.install(thread, options_.server || options_.fast);
@@ -127,7 +129,7 @@ void World::startUp(lua_State* thread) {
 
 bool World::keepsRunning(lua_State* thread, int world) {
   if (closing_) return false;
-  lua_getfield(thread, world, "timersPending");
+  lua_getfield(thread, world, "pending");
   lua_call(thread, 0, 1);
   const bool pending = lua_toboolean(thread, -1) != 0;
   lua_pop(thread, 1);

@@ -19,7 +19,7 @@
 //   world.game          true when a game folder (--game) is run
 //   world.script        the chunk name of the script run directly ("@t.lua"),
 //                       or nil
-// and those of lua_files.h.
+// and those of lua_files.h and http.h.
 #pragma once
 
 #include <string>
@@ -40,7 +40,8 @@ struct WorldOptions {
   double timeout = 0;
   // --game: the game folder, started as a dedicated server, frames run
   // until it is closed. Without one the working folder serves the file
-  // library and include, and frames run while a timer is pending.
+  // library and include, and frames run while a timer (or a request, a
+  // read) is pending.
   bool game = false;
   std::string gameDir;  // UTF-8
   // The script run, by the name it was given on the command line (UTF-8);
@@ -71,9 +72,10 @@ class World {
   // InitPostEntity; then the commands of the command line. In protected mode.
   void startUp(lua_State* thread);
 
-  // Runs frames in real time (back to back with fast), for as long as a
-  // timer is pending, until the server is closed or the timeout comes; then
-  // the ShutDown hook. In protected mode.
+  // Runs frames in real time (back to back with fast), for as long as
+  // something is pending (a timer, a request: world.pending), until the
+  // server is closed or the timeout comes; then the ShutDown hook. In
+  // protected mode.
   void runFrames(lua_State* thread);
 
   // The run's exit status as far as the world can tell: kTimedOut, 1 when
