@@ -125,6 +125,12 @@ cases.run("bots joining", {
     return b:SteamID(), b:SteamID64(), b:IPAddress(), b:Ping(), b:IsListenServerHost(),
       b:IsConnected(), b:GetInfo("cl_playermodel"), b:GetInfoNum("rate", 5), b:Name(), b:GetName()
   end, values("BOT", "90071996842377217", "none", 0, false, true, "", 5, "Who", "Who")},
+  {"SteamIDs both ways, beyond a double's precision", function()
+    return util.SteamIDTo64("STEAM_0:1:12345"), util.SteamIDFrom64("76561197960290419"),
+      util.SteamIDTo64("STEAM_0:0:2147483647"), util.SteamIDFrom64("76561202255233022"),
+      util.SteamIDTo64("BOT"), util.SteamIDFrom64("12")
+  end, values("76561197960290419", "STEAM_0:1:12345", "76561202255233022", "STEAM_0:0:2147483647",
+    "0", "STEAM_0:0:0")},
   {"CreateNextBot without a name", function() player.CreateNextBot() end,
     raises("bad argument #1 to 'player.CreateNextBot' (string expected, got nil)")},
 })
@@ -385,8 +391,9 @@ cases.run("messages", {
       b:ChatPrint("hello")
       b:PrintMessage(HUD_PRINTCONSOLE, "to the console\n")
       PrintMessage(HUD_PRINTTALK, "to all")
+      MsgAll("every", "one\n")
     end)
-  end, "(to Reader) hello\n(to Reader) to the console\nto all\n"},
+  end, "(to Reader) hello\n(to Reader) to the console\nto all\neveryone\n"},
   {"Say: what the hooks make of it is said, with player_say", function()
     local b = bot("Talker")
     hook.Add("PlayerSay", "loud", function(p, text, teamOnly)

@@ -1,5 +1,6 @@
 -- CUserCmd: its fields at the engine's widths, its buttons, its view angles,
--- and its life, which ends with the hook that got it; the IN_ constants.
+-- and its life, which ends with the hook that got it; the IN_ constants;
+-- CMoveData, the move made from a command.
 -- Commands here come straight from the world's maker (bots' commands, in
 -- players.lua, come through StartCommand).
 local cases = require("cases")
@@ -135,6 +136,41 @@ cases.run("CUserCmd past its hook, and wrong arguments", {
     raises("bad argument #1 to 'SelectWeapon' (Weapon expected, got string)")},
   {"fields are not for writing", function() command().buttons = 1 end,
     raises("attempt to index")},
+})
+
+-- A move as a player's command makes it: buttons now and before, moves, place.
+local function move()
+  return world.newMoveData({buttons = IN_JUMP + IN_DUCK, oldButtons = IN_DUCK + IN_USE, forward = 10,
+    side = 0, up = 0, impulse = 0, maxSpeed = 400, origin = {1, 2, 3}, velocity = {0, 0, 0},
+    angles = {0, 90, 0}})
+end
+
+local closed = move()
+world.closeMoveData(closed)
+cases.run("CMoveData", {
+  {"its buttons now and before", function()
+    local mv = move()
+    return mv:KeyDown(IN_JUMP), mv:KeyPressed(IN_JUMP), mv:KeyPressed(IN_DUCK), mv:KeyReleased(IN_USE),
+      mv:KeyWasDown(IN_USE), mv:KeyDown(IN_USE)
+  end, values(true, true, false, true, true, false)},
+  {"what a hook sets is what the world reads after it", function()
+    local mv = move()
+    mv:SetOrigin(Vector(7, 8, 9))
+    mv:SetForwardSpeed(-5)
+    mv:SetButtons(IN_ATTACK)
+    local fields = world.closeMoveData(mv)
+    return fields.origin, fields.forward, fields.buttons
+  end, values({7, 8, 9}, -5, IN_ATTACK)},
+  {"its place and angles as copies", function()
+    local mv = move()
+    local origin = mv:GetOrigin()
+    origin.x = 100
+    return mv:GetOrigin(), mv:GetAngles(), mv:GetMaxSpeed(), TypeID(mv), type(mv)
+  end, values(Vector(1, 2, 3), Angle(0, 90, 0), 400, TYPE_MOVEDATA, "CMoveData")},
+  {"a move kept past its hook", function() return closed:GetOrigin() end,
+    raises("CMoveData:GetOrigin: the move is no longer valid")},
+  {"an origin that is none", function() move():SetOrigin(Angle()) end,
+    raises("bad argument #1 to 'SetOrigin' (Vector expected, got Angle)")},
 })
 
 cases.finish()

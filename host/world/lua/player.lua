@@ -16,7 +16,7 @@
 local world = ...
 
 local protectedCall, callReported = world.protectedCall, world.callReported
-local methodArgumentError, raise = world.methodArgumentError, world.raise
+local methodArgumentError = world.methodArgumentError
 local live, records = world.liveEntity, world.entityRecord
 local byIndex = world.entitiesByIndex
 local gameEvent = world.gameEvent
@@ -97,7 +97,6 @@ local function spawn(ply, s)
   s.alive = true
   r.health, r.maxHealth = 100, 100
   s.armor = 0
-  s.spawnTime = CurTime()
   r.flags = band(r.flags, bnot(FL_FROZEN))
   protectedCall(hook.Run, "PlayerSpawn", ply, false)
   if present(ply) then gameEvent("player_spawn", {userid = s.userID}) end
@@ -113,7 +112,6 @@ end
 local function die(ply, s, attacker, inflictor, dmg, silent)
   if not s.alive then return end
   s.alive = false
-  s.deathTime = CurTime()
   stripWeapons(ply, s)
   if silent then
     protectedCall(hook.Run, "PlayerSilentDeath", ply)
@@ -460,6 +458,11 @@ function meta:PrintMessage(kind, text)
   stateOf(self, "PrintMessage")
   needNumber(kind, 2, "PrintMessage")
   written(self, needString(text, 3, "PrintMessage"))
+end
+
+-- To every player's console, and the server's.
+function MsgAll(...)
+  Msg(...)
 end
 
 function PrintMessage(kind, text)
@@ -847,6 +850,27 @@ end
 function util.RemovePData(steamID64, key)
   return removePData(world.needString(steamID64, 1, "util.RemovePData"),
     world.needString(key, 2, "util.RemovePData"))
+end
+
+-- SteamIDs as text and as 64-bit numbers (in decimal text, beyond a
+-- double's precision): STEAM_0:Y:Z is 76561197960265728 + 2Z + Y.
+local ffi = require("ffi")
+local accountBase = ffi.new("uint64_t", 76561197960265728ULL)
+
+function util.SteamIDTo64(id)
+  local y, z = world.needString(id, 1, "util.SteamIDTo64"):match("^STEAM_%d+:([01]):(%d+)$")
+  if y == nil then return "0" end
+  return (tostring(accountBase + tonumber(z) * 2 + tonumber(y)):gsub("ULL$", ""))
+end
+
+function util.SteamIDFrom64(id)
+  local digits = world.needString(id, 1, "util.SteamIDFrom64")
+  if not digits:match("^%d+$") or #digits > 20 then return "STEAM_0:0:0" end
+  local n = ffi.new("uint64_t", 0)
+  for digit in digits:gmatch("%d") do n = n * 10 + tonumber(digit) end
+  if n < accountBase then return "STEAM_0:0:0" end
+  local account = n - accountBase
+  return format("STEAM_0:%d:%s", tonumber(account % 2), (tostring(account / 2):gsub("ULL$", "")))
 end
 
 ---------------------------------------------------------------------------
