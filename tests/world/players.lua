@@ -435,6 +435,16 @@ cases.run("messages", {
     concommand.Remove("players_test_command")
     return text, got
   end, values("Typist: hello there\n", {true, "players_test_command", "two words", 'one "two words"'})},
+  {"name at a player's console: its new name, player_changename", function()
+    local b = bot("Old")
+    bot("Taken")
+    local log = logged({player_changename = data("userid", "oldname", "newname")}, function()
+      b:ConCommand('name "New Name"')
+      b:ConCommand("name Taken")
+    end)
+    return log, b:Nick(), tostring(b) == ("Player [%d][(1)Taken]"):format(b:EntIndex())
+  end, values({"player_changename New Name Old New Name", "player_changename (1)Taken New Name (1)Taken"},
+    "(1)Taken", true)},
 })
 reset()
 

@@ -9,8 +9,9 @@
 -- world.runCommand(name, argumentText) runs a command, or sets a setting, as
 --                                the console does with a line "name argumentText"
 -- world.runPlayerCommand(ply, line) runs a line typed at a player's console:
---                                a Lua command with the player, or say and
---                                say_team, which the player says
+--                                a Lua command with the player; say and
+--                                say_team, which the player says; name, its
+--                                new name
 local world = ...
 
 concommand = {}
@@ -152,6 +153,8 @@ function world.runPlayerCommand(ply, line)
   elseif key == "say" or key == "say_team" then
     local said = rest:match('^"(.*)"$') or rest
     ply:Say(said, key == "say_team")
+  elseif key == "name" and rest ~= "" then
+    world.renamePlayer(ply, rest:match('^"(.*)"$') or rest)
   end
 end
 

@@ -13,6 +13,8 @@
 -- Entries made here in the world table:
 --   world.playerState(ply)     the state of a player that exists, or nil
 --   world.runPlayerCommands()  each tick: each player's user command
+--   world.renamePlayer(ply, name)  the player's name becomes name (one in use
+--                              given with (1) in front): player_changename
 local world = ...
 
 local protectedCall, callReported = world.protectedCall, world.callReported
@@ -88,6 +90,14 @@ local function freeName(name)
     local candidate = format("(%d)%s", n, name)
     if not taken[candidate] then return candidate end
   end
+end
+
+function world.renamePlayer(ply, name)
+  local s = states[ply]
+  if name == s.name then return end
+  local old = s.name
+  s.name = freeName(name)
+  gameEvent("player_changename", {userid = s.userID, oldname = old, newname = s.name})
 end
 
 local weaponsOf, stripWeapons
