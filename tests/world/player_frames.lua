@@ -130,6 +130,22 @@ local cases = {
       timer.Simple(0, function() log(b:GetActiveWeapon():GetClass()) end)
     end)
   end},
+  {"a weapon thinks while it is held and active, once a tick", "held:3 other:0 ground:0", function(log, id)
+    local thoughts = {}
+    weapons.Register({Think = function(self) thoughts[self] = (thoughts[self] or 0) + 1 end}, "weapon_thinker")
+    weapons.Register({Think = function(self) thoughts[self] = (thoughts[self] or 0) + 1 end}, "weapon_thinker2")
+    local b = player.CreateNextBot("Holder")
+    local held, other = b:Give("weapon_thinker"), b:Give("weapon_thinker2")
+    local ground = ents.Create("weapon_thinker")
+    ground:Spawn()
+    local ticks = 0
+    hook.Add("Tick", id, function()
+      ticks = ticks + 1
+      if ticks <= 3 then return end
+      hook.Remove("Tick", id)
+      log("held:" .. (thoughts[held] or 0), "other:" .. (thoughts[other] or 0), "ground:" .. (thoughts[ground] or 0))
+    end)
+  end},
   {"a bot kicked in its StartCommand: no more of its hooks, gone at the frame's end", "S gone", function(log, id)
     local b = player.CreateNextBot("Kicked")
     watch("StartCommand", id, set(b), function(ply)
