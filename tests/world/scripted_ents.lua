@@ -43,6 +43,15 @@ cases.run("classes", {
     return e.BaseClass.Kind, e.BaseClass.BaseClass.ClassName, e.BaseClass.BaseClass.BaseClass.ClassName,
       e.BaseClass.BaseClass.BaseClass.BaseClass
   end, values("base", "base_anim", "base_entity", nil)},
+  {"the engine's calls reach base_entity's through BaseClass", function()
+    register("test_chained", {Type = "anim", Initialize = function(self)
+      self.BaseClass.Initialize(self)
+      self.chained = self.BaseClass.AcceptInput(self, "x") == false and self:UpdateTransmitState()
+    end})
+    local e = ents.Create("test_chained")
+    e:Spawn()
+    return e.chained
+  end, TRANSMIT_PVS},
   {"a function a class gets later reaches the entities that exist", function()
     local e = ents.Create("test_derived")
     scripted_ents.GetStored("test_base").t.Later = function() return "later" end

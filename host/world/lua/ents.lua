@@ -1,7 +1,8 @@
 -- ents: making entities and finding them. With no map, no models and no
 -- collision boxes, an entity is found in space by its position alone; the
 -- world is found by its class, never in space. Entities marked for deletion
--- are left out of every find, as the game leaves them out.
+-- are left out of every find, as the game leaves them out; GetAll and
+-- Iterator list them to the end of their frame.
 local world = ...
 
 local byIndex, byClass, classCounts = world.entitiesByIndex, world.entitiesByClass, world.classCounts

@@ -195,7 +195,20 @@ local function registerBase(name, t)
   scripted_ents.Register(t, name)
 end
 
-registerBase("base_entity", {Type = "anim"})
+TRANSMIT_ALWAYS = 0
+TRANSMIT_NEVER = 1
+TRANSMIT_PVS = 2
+
+-- Where every class's chain ends: the functions the engine calls on a
+-- scripted entity, doing nothing, for a class's own to call through
+-- BaseClass.
+local root = {Type = "anim"}
+function root:Initialize() end
+function root:KeyValue() end
+function root:OnRestore() end
+function root:AcceptInput() return false end
+function root:UpdateTransmitState() return TRANSMIT_PVS end
+registerBase("base_entity", root)
 registerBase("base_anim", {Type = "anim", Base = "base_entity"})
 registerBase("base_point", {Type = "point", Base = "base_entity"})
 registerBase("base_brush", {Type = "brush", Base = "base_entity"})
