@@ -310,6 +310,13 @@ cases.run("resource and surface properties", {
     for i = before + 1, #world.resources do added[#added + 1] = table.concat(world.resources[i], " ") end
     return added
   end, {"file materials/test.vmt", "single sound/test.wav", "workshop 12345"}},
+  {"precaching has nothing to load: Model and Sound give the path", function()
+    util.PrecacheModel("models/a.mdl")
+    util.PrecacheSound("b.wav")
+    game.AddParticles("particles/c.pcf")
+    PrecacheParticleSystem("d")
+    return Model("models/a.mdl"), Sound("b.wav")
+  end, values("models/a.mdl", "b.wav")},
   {"surface properties by name and index, both ways", function()
     local metal = util.GetSurfaceIndex("metal")
     return util.GetSurfacePropName(0), metal > 0, util.GetSurfacePropName(metal), util.GetSurfaceIndex("METAL") == metal,

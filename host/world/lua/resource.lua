@@ -1,5 +1,7 @@
 -- resource: the files a server would send to joining clients, recorded for
--- no one: there are no clients here.
+-- no one: there are no clients here. And the precaching of models, sounds
+-- and particles, which has nothing to load: Model(path) and Sound(path)
+-- give the path, as scripts use them.
 --
 -- world.resources  what was added: {{kind, value}, ...}, kind "file",
 --                  "single" or "workshop"
@@ -20,4 +22,22 @@ end
 
 function resource.AddWorkshop(id)
   added[#added + 1] = {"workshop", world.needString(id, 1, "resource.AddWorkshop")}
+end
+
+local function precache(name)
+  return function(path)
+    world.needString(path, 1, name)
+  end
+end
+util.PrecacheModel = precache("util.PrecacheModel")
+util.PrecacheSound = precache("util.PrecacheSound")
+game.AddParticles = precache("game.AddParticles")
+PrecacheParticleSystem = precache("PrecacheParticleSystem")
+
+function Model(path)
+  return world.needString(path, 1, "Model")
+end
+
+function Sound(path)
+  return world.needString(path, 1, "Sound")
 end
