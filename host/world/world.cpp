@@ -1,5 +1,6 @@
 #include "world.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,12 @@ Clock::duration seconds(double count) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(count));
 }
 
+// Said once: the watch may end a run whose frame loop said it already and
+// whose ending (ShutDown, a test run's reports) then took a second more.
+std::atomic<bool> timeoutSaid{false};
+
 void sayTimedOut(double timeout) {
+  if (timeoutSaid.exchange(true)) return;
   std::fflush(stdout);
   printText(stderr, "luahost: stopped: the run took longer than --timeout %g seconds\n", timeout);
   std::fflush(stderr);
