@@ -1,6 +1,7 @@
 // luahost: the engine's runner over the stand-in host. Runs chunks and
 // modules named on the command line, a script, the prompt, with require able
 // to load module libraries from a bin folder.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +37,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: luahost [--bin DIR] [--realm client|server] [--game DIR] [--timeout SECONDS]\n"
+    "usage: luahost [--bin DIR] [--realm client|server] [--game DIR [--client]]\n"
+    "               [--timeout SECONDS]\n"
     "               [+NAME VALUE] [-e CHUNK] [-l NAME] [-i] [-v] [--] [SCRIPT | -] [ARG...]\n";
 
 constexpr char kHelp[] =
@@ -56,6 +58,13 @@ constexpr char kHelp[] =
     "  --game DIR      run the game folder DIR as a dedicated server: the server\n"
     "                  realm, modules from DIR/lua/bin, its autorun files and\n"
     "                  gamemode (+gamemode NAME, default sandbox), frames until closed\n"
+    "  --client        with --game: one client connects once the server has started,\n"
+    "                  a Lua state of the client realm that runs only the files the\n"
+    "                  server sent it (AddCSLuaFile, autorun/, autorun/client/, ...),\n"
+    "                  its modules gmcl_ from the same bin folder; net messages, user\n"
+    "                  info and replicated settings go between the two, and the\n"
+    "                  client is a human player on the server (+client_name NAME,\n"
+    "                  +client_steamid ID); each error report names its realm\n"
     "  --timeout SECONDS  end a run still going after SECONDS (exit status 3)\n"
     "  +NAME VALUE     set the setting NAME (also one made later), or run the\n"
     "                  command NAME with VALUE once start-up is done\n"
@@ -110,6 +119,7 @@ struct Options {
   bool version = false;         // -v, -i
   bool chunks = false;          // any -e
   bool realmGiven = false;      // --realm
+  bool client = false;          // --client
   int script = 0;               // argv's index of SCRIPT; 0 for none
   bool scriptIsInput = false;   // SCRIPT is -
 };
@@ -145,6 +155,10 @@ int parseOptions(int argc, char** argv, Options& options) {
     if (std::strcmp(option, "-") == 0) {
       options.scriptIsInput = true;
       break;
+    }
+    if (std::strcmp(option, "--client") == 0) {
+      options.client = true;
+      continue;
     }
     if (std::strcmp(option, "-i") == 0 || std::strcmp(option, "-v") == 0) {
       options.prompt = options.prompt || option[1] == 'i';
@@ -211,6 +225,10 @@ int parseOptions(int argc, char** argv, Options& options) {
     printText(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
     return 2;
   }
+  if (options.client && !options.world.game) {
+    printText(stderr, "luahost: --client needs --game DIR\n%s", kUsage);
+    return 2;
+  }
   if (index < argc) options.script = index;
   if (options.script != 0 && !options.scriptIsInput) options.world.script = argv[options.script];
   // A game folder starts as a dedicated server does, with its own modules.
@@ -259,6 +277,26 @@ fs::path programFile(std::string& why) {
   if (error) why = "/proc/self/exe: " + error.message();
   return error ? fs::path() : file;
 #endif
+}
+
+// The client's world beside the server's: the same game folder, and of the
+// server's command line only what tells it the game it joins.
+WorldOptions clientWorldOptions(const WorldOptions& server) {
+  WorldOptions client;
+  client.server = false;
+  client.game = true;
+  client.gameDir = server.gameDir;
+  client.network = server.network;
+  client.twoRealms = true;
+  for (const auto& pair : server.commandLine) {
+    std::string name = pair.first;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "gamemode" || name == "map" || name == "maxplayers" || name == "client_name" ||
+        name == "client_steamid") {
+      client.commandLine.push_back(pair);
+    }
+  }
+  return client;
 }
 
 // Everything below runs inside the engine's protected calls: no C++ object
@@ -366,6 +404,8 @@ int runInit(lua_State* thread, const char* init) {
 struct Session {
   const Options* options;
   World* world;
+  World* client;  // --client; else null
+  lua_State* clientThread;
   int argc;
   char** argv;
   const char* init;  // LUA_INIT; null when it is not set
@@ -400,6 +440,9 @@ int runSession(lua_State* thread) {
     } else if (runScript(thread, nullptr, nullptr, 0) != 0) {
       return 0;
     }
+  }
+  if (session->client != nullptr) {
+    session->world->connect(thread, *session->client, session->clientThread);
   }
   session->world->runFrames(thread);
   session->status = 0;
@@ -441,16 +484,37 @@ int run(int argc, char** argv) {
   try {
     const std::optional<std::string> init = environmentValue("LUA_INIT");
     options.world.server = options.search.realm == "gmsv";
-    // Outlives the state, whose functions it serves.
+    // The worlds outlive the states, whose functions they serve.
+    Network network;
+    std::optional<World> client;
+    std::optional<HostState> clientHost;
+    if (options.client) {
+      options.world.server = true;
+      options.world.network = &network;
+      options.world.twoRealms = true;
+      WorldOptions clientOptions = clientWorldOptions(options.world);
+      client.emplace(std::move(clientOptions));
+      ModuleSearch clientSearch = options.search;
+      clientSearch.realm = "gmcl";
+      clientHost.emplace(std::move(clientSearch));
+    }
     World world(std::move(options.world));
     HostState host(std::move(options.search));
-    Session session{&options, &world, argc, argv, init ? init->c_str() : nullptr, 1};
+    Session session{
+        &options, &world, client ? &*client : nullptr,    clientHost ? clientHost->lua() : nullptr,
+        argc,     argv,   init ? init->c_str() : nullptr, 1};
     int status = lua_cpcall(host.lua(), runSession, &session);
     status = report(host.lua(), status) != 0 ? 1 : session.status;
     if (status == 0) status = world.status();
     flushOutput();
+    if (clientHost) {
+      for (const std::string& error : clientHost->closeModules()) {
+        printText(stderr, "luahost: client: %s\n", error.c_str());
+        status = 1;
+      }
+    }
     for (const std::string& error : host.closeModules()) {
-      printText(stderr, "luahost: %s\n", error.c_str());
+      printText(stderr, "luahost: %s%s\n", options.client ? "server: " : "", error.c_str());
       status = 1;
     }
     return status;

@@ -24,10 +24,15 @@ cases.run("net", {
     net.WriteVector(Vector(1, 2, 3))
     net.WriteAngle(Angle())
     net.WriteColor(Color(1, 2, 3))
-    net.WriteType(print)
     send()
     return started
   end, true},
+  {"WriteType of a function", function()
+    net.Start("world_sent")
+    local ok, err = pcall(net.WriteType, print)
+    send()
+    return ok, err
+  end, values(false, "net.WriteType: cannot write a value of type function")},
   {"Receive keeps the handler by the name in lower case", function()
     local handler = function() end
     net.Receive("World_Received", handler)
