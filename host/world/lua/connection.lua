@@ -111,10 +111,10 @@ if world.server then
 
   function world.frame()
     if world.human then
-      world.receiveMessages(world.human)
       for _, command in ipairs(network.takeCommands()) do
         world.runPlayerCommand(world.human, command[1], {unpack(command, 2)})
       end
+      world.receiveMessages(world.human)
     end
     frame()
   end
@@ -132,6 +132,7 @@ elseif world.twoRealms then
       installInfo(getmetatable(world.localPlayer))
       protectedCall(world.runHook, "InitPostEntity")
     end
+    world.followServer()
     world.receiveMessages(nil)
     frame()
   end

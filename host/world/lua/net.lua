@@ -134,8 +134,9 @@ local writes = {
   end},
   WriteVector = {{{isvector, "Vector"}}, typeWrites[TYPE_VECTOR or 10]},
   WriteNormal = {{{isvector, "Vector"}}, function(v)
-    local n = v:GetNormalized()
-    writer:float(n.x) writer:float(n.y) writer:float(n.z)
+    local length = math.sqrt(v.x * v.x + v.y * v.y + v.z * v.z)
+    if length == 0 then length = 1 end
+    writer:float(v.x / length) writer:float(v.y / length) writer:float(v.z / length)
   end},
   WriteAngle = {{{isangle, "Angle"}}, typeWrites[TYPE_ANGLE or 11]},
   WriteColor = {{{IsColor, "Color"}}, function(c, alpha)

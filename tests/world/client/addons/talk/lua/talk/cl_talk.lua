@@ -1,0 +1,36 @@
+-- The client's half: what it was sent, LocalPlayer, the replicated and
+-- user-info settings, its module, its messages and commands to the server.
+talk.same("CLIENT", CLIENT, true)
+talk.same("SERVER", SERVER, false)
+talk.same("LocalPlayer before InitPostEntity", IsValid(LocalPlayer()), false)
+talk.same("the replicated setting has the server's value", GetConVar("talk_replicated"):GetString(), "5")
+GetConVar("talk_replicated"):SetString("1")
+talk.same("the replicated setting cannot be set here", GetConVar("talk_replicated"):GetString(), "5")
+CreateConVar("talk_colour", "blue", FCVAR_USERINFO)
+CreateConVar("talk_size", "10", FCVAR_USERINFO):SetInt(12)
+
+-- The module of the client realm: gmcl_vesk from lua/bin.
+local ok, err = pcall(require, "vesk")
+talk.check("require of the client module", ok, err)
+talk.same("TestFunction", ok and TestFunction(1, 2) == _G, true)
+
+hook.Add("Initialize", "talk", function()
+  talk.same("the gamemode's cl_init.lua", GAMEMODE.Name, "Talk on the client")
+end)
+hook.Add("InitPostEntity", "talk", function()
+  talk.same("LocalPlayer from InitPostEntity", IsValid(LocalPlayer()), true)
+  talk.same("LocalPlayer's name", LocalPlayer():Nick(), "Tester")
+end)
+
+net.Receive("talk_types", function(length)
+  talk.check("a later tick than the sending one", IsValid(LocalPlayer()), "not yet")
+  talk.readAll("sent", LocalPlayer())
+  talk.same("the replicated setting follows the server", GetConVar("talk_replicated"):GetString(), "9")
+  net.Start("Talk_Back")
+  talk.writeAll(LocalPlayer())
+  local _, bits = net.BytesWritten()
+  RunConsoleCommand("talk_server_only", "word", tostring(bits - 16))
+  net.SendToServer()
+end)
+
+hook.Add("ShutDown", "talk", talk.finish)
