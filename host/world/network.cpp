@@ -77,7 +77,10 @@ int poolId(lua_State* thread) {
 int poolName(lua_State* thread) {
   const Network& network = networkOf(thread);
   const lua_Number id = luaL_checknumber(thread, 1);
-  if (!(id >= 1 && id <= static_cast<lua_Number>(network.names.size()))) return 0;
+  if (!(id >= 1 && id <= static_cast<lua_Number>(network.names.size()))) {
+    lua_pushnil(thread);
+    return 1;
+  }
   pushString(thread, network.names[static_cast<std::size_t>(id) - 1]);
   return 1;
 }

@@ -4,7 +4,8 @@
 
 #include <lua.hpp>
 
-// In the global util (made if there is none):
+// Into the global util (made if there is none: the world's lua/util.lua
+// makes it first):
 //   util.CRC(text)                  CRC-32 as decimal text
 //   util.MD5/SHA1/SHA256(text)      the digest in lower-case hex
 //   util.Compress(text)             LZMA in the game's format: the 5 bytes

@@ -95,7 +95,6 @@ void World::open(lua_State* thread) {
   installNetwork(thread, world, *network_, options_.server);
   openFileLibrary(thread, folder_);
   openSqlLibrary(thread, folder_);
-  openUtilLibrary(thread);
   installLuaFiles(thread, world, folder_);
   clock_.install(thread, options_.server);
   lua_pushlightuserdata(thread, this);
@@ -120,6 +119,8 @@ void World::open(lua_State* thread) {
     lua_call(thread, 1, 0);
     lua_pop(thread, 1);  // the chunk name
   }
+  // Into the table lua/util.lua made.
+  openUtilLibrary(thread);
   lua_settop(thread, world - 1);
 }
 

@@ -48,6 +48,9 @@ cases.run("json", {
   {"an array", function() return fromJSON("[1, 2.5, -3e2]") end, {1, 2.5, -300}},
   {"an object", function() return fromJSON(' { "a" : "x" , "b" : [ true, false ] } ') end,
     {a = "x", b = {true, false}}},
+  {"a number whose exponent has more digits than the engine reads", function()
+    return fromJSON("[0e99999999999999999999,-2e-99999999999999999999,3e99999999999999999999]")
+  end, {0, -0, 1 / 0}},
   {"keys that are numbers become numbers", function() return fromJSON('{"1":"a","2.5":"b","x":1}') end,
     {[1] = "a", [2.5] = "b", x = 1}},
   {"ignoreConversions keeps them strings", function() return fromJSON('{"1":"a"}', false, true) end,

@@ -1,5 +1,5 @@
 -- The string extensions: pieces, trimming, plain replacing, file names,
--- and each as a method.
+-- and each as a method; sizes, times, names, colours and characters.
 local cases = require("cases")
 local values, raises = cases.values, cases.raises
 
@@ -91,6 +91,83 @@ cases.run("string", {
     return not ok and message:find("string%.lua:%d+: bad argument #1") ~= nil and
       message:sub(1, 6) ~= "world/", message
   end, cases.holds},
+})
+
+-- Each {input, expected} of a function of one argument as a case.
+local function each(name, func, list)
+  local result = {}
+  for _, case in ipairs(list) do
+    result[#result + 1] = {name .. "(" .. cases.show(case[1]) .. ")",
+      function() return func(case[1]) end, case[2]}
+  end
+  return result
+end
+
+cases.run("string NiceSize", each("NiceSize", string.NiceSize, {
+  {0, "0"}, {-5, "0"}, {1, "1 Bytes"}, {999, "999 Bytes"}, {1000, "1 KB"}, {64512, "64.51 KB"},
+  {1004, "1 KB"}, {1006, "1.01 KB"}, {999999, "1000 KB"}, {1000000, "1 MB"}, {1234567, "1.23 MB"},
+  {1e9, "1 GB"}, {2.5e12, "2500 GB"}, {"2048", "2.05 KB"},
+}))
+
+cases.run("string NiceTime", each("NiceTime", string.NiceTime, {
+  {nil, "a few seconds"}, {0, "0 seconds"}, {1, "1 second"}, {1.9, "1 second"}, {2, "2 seconds"},
+  {59.9, "59 seconds"}, {60, "1 minute"}, {119, "1 minute"}, {120, "2 minutes"},
+  {600, "10 minutes"}, {3599, "59 minutes"}, {3600, "1 hour"}, {7200, "2 hours"},
+  {86399, "23 hours"}, {86400, "1 day"}, {2 * 86400, "2 days"}, {604799, "6 days"},
+  {604800, "1 week"}, {31535999, "52 weeks"}, {31536000, "1 year"}, {3 * 31536000, "3 years"},
+}))
+
+cases.run("string NiceName", each("NiceName", string.NiceName, {
+  {"player_max_health", "Player max health"}, {"isValid", "Is Valid"},
+  {"getHTTPValue", "Get HTTPValue"}, {"ready?", "Ready ?"}, {"already Up", "Already Up"},
+  {"", ""},
+}))
+
+cases.run("string CardinalToOrdinal", each("CardinalToOrdinal", string.CardinalToOrdinal, {
+  {1, "1st"}, {2, "2nd"}, {3, "3rd"}, {4, "4th"}, {10, "10th"}, {11, "11th"}, {12, "12th"},
+  {13, "13th"}, {21, "21st"}, {22, "22nd"}, {23, "23rd"}, {101, "101st"}, {111, "111th"},
+  {112, "112th"}, {0, "0th"},
+}))
+
+cases.run("string additions", {
+  {"FormattedTime without a format is hours, minutes, seconds and hundredths",
+    function() return string.FormattedTime(3725.25) end, {h = 1, m = 2, s = 5, ms = 25}},
+  {"FormattedTime with a format gives minutes, seconds and hundredths",
+    function() return string.FormattedTime(3.5, "%02i:%02i:%02i") end, "00:03:50"},
+  {"FormattedTime's minutes go past the hour", function() return string.ToMinutesSeconds(3725) end,
+    "02:05"},
+  {"ToMinutesSeconds", function() return string.ToMinutesSeconds(125) end, "02:05"},
+  {"ToMinutesSecondsMilliseconds", function() return string.ToMinutesSecondsMilliseconds(61.25) end,
+    "01:01:25"},
+  {"ToColor", function() return string.ToColor("255 128 0 64") end, Color(255, 128, 0, 64)},
+  {"ToColor without alpha", function() return string.ToColor("1 2 3") end, Color(1, 2, 3, 255)},
+  {"FromColor and back", function() return string.ToColor(string.FromColor(Color(9, 8, 7, 6))) end,
+    Color(9, 8, 7, 6)},
+  {"FromColor", function() return string.FromColor(Color(1, 2, 3)) end, "1 2 3 255"},
+  {"JavascriptSafe escapes quotes, back slashes and line breaks",
+    function() return string.JavascriptSafe("a\"b'c\\d\ne\rf\0g") end,
+    "a\\\"b\\'c\\\\d\\ne\\rf\\0g"},
+  {"JavascriptSafe escapes the two line separators beyond ASCII",
+    function() return string.JavascriptSafe("x\226\128\168y\226\128\169") end,
+    "x\\u2028y\\u2029"},
+  {"JavascriptSafe leaves other UTF-8 alone", function() return string.JavascriptSafe("é€") end,
+    "é€"},
+  {"SetChar", function() return string.SetChar("hello", 1, "j"), ("hello"):SetChar(5, "!") end,
+    values("jello", "hell!")},
+  {"GetChar", function() return string.GetChar("hello", 2), ("hello"):GetChar(9) end,
+    values("e", "")},
+  {"Interpolate", function()
+    return string.Interpolate("{greeting}, {name}! {1} {missing}",
+      {greeting = "Hi", name = 5, "one"})
+  end, "Hi, 5! one {missing}"},
+  -- Written in Lua by the game: what Lua raises.
+  {"NiceSize of nothing", function() return string.NiceSize() end,
+    raises("attempt to compare nil with number")},
+  {"NiceTime of text", function() return string.NiceTime("60") end, raises("attempt to compare")},
+  {"GetChar of nothing", function() return string.GetChar(nil, 1) end,
+    raises("attempt to index local 'text' (a nil value)")},
+  {"ToColor of text without a colour", function() return string.ToColor("red") end,
+    raises("bad argument #1 to 'Color' (number expected, got nil)")},
 })
 
 cases.finish()

@@ -6,8 +6,6 @@
 -- array, so that the rest keep their place).
 local world = ...
 
-util = util or {}
-
 local format, byte, char, sub, find, concat = string.format, string.byte, string.char,
   string.sub, string.find, table.concat
 local floor, abs, huge = math.floor, math.abs, math.huge
@@ -215,7 +213,15 @@ local function readNumber(text, pos)
   if not s or not isJSONNumber(s) then
     fail()
   end
-  return tonumber(s), last + 1
+  local n = tonumber(s)
+  if n == nil then
+    -- The engine reads no number whose exponent has too many digits: past
+    -- every double's, the number is 0 or infinite.
+    local mantissa, exponent = s:match("^(.-)[eE](.*)$")
+    mantissa = tonumber(mantissa)
+    n = (mantissa == 0 or tonumber(exponent) < 0) and mantissa * 0 or mantissa * huge
+  end
+  return n, last + 1
 end
 
 -- "[x y z]" is a vector and "{p y r}" an angle, as TableToJSON writes them.

@@ -10,7 +10,6 @@
 -- this realm; sender is the player they came from (nil on a client)
 local world = ...
 
-util = util or {}
 net = {Receivers = {}}
 
 local network = world.network
@@ -38,8 +37,9 @@ function util.NetworkStringToID(name)
   return network.poolId(needString(name, 1, "util.NetworkStringToID")) or 0
 end
 
+-- The name of an id, nil for one no name has.
 function util.NetworkIDToString(id)
-  return network.poolName(id)
+  return network.poolName(world.needNumber(id, 1, "util.NetworkIDToString"))
 end
 
 function net.Start(name)

@@ -171,3 +171,115 @@ function string.StripExtension(path)
   path = needString(path, 1, "string.StripExtension")
   return (gsub(path, "%.[^%./\\]*$", ""))
 end
+
+-- The rest the game writes in Lua, and so raise what Lua raises on an
+-- argument they cannot use.
+
+-- Bytes in units of 1000, to two decimals at most: 64512 is "64.51 KB".
+local sizeUnits = {{1000 ^ 3, " GB"}, {1000 ^ 2, " MB"}, {1000, " KB"}}
+function string.NiceSize(size)
+  size = tonumber(size)
+  if size <= 0 then
+    return "0"
+  end
+  for _, unit in ipairs(sizeUnits) do
+    if size >= unit[1] then
+      return math.floor(size / unit[1] * 100 + 0.5) / 100 .. unit[2]
+    end
+  end
+  return size .. " Bytes"
+end
+
+-- The largest unit of which there is at least one whole, in whole units.
+local timeUnits = {{365 * 86400, "year"}, {7 * 86400, "week"}, {86400, "day"}, {3600, "hour"},
+  {60, "minute"}}
+function string.NiceTime(seconds)
+  if seconds == nil then
+    return "a few seconds"
+  end
+  local count, unit = math.floor(seconds), "second"
+  for _, candidate in ipairs(timeUnits) do
+    if seconds >= candidate[1] then
+      count, unit = math.floor(seconds / candidate[1]), candidate[2]
+      break
+    end
+  end
+  return count .. " " .. unit .. (count == 1 and "" or "s")
+end
+
+-- "player_max_health" as "Player max health", "isValid" as "Is Valid".
+function string.NiceName(name)
+  name = name:gsub("_", " "):gsub("(%l)([%u%?])", "%1 %2")
+  return name:sub(1, 1):upper() .. name:sub(2)
+end
+
+-- Hours, minutes, seconds and hundredths ("ms", as the game has it); with a
+-- format, the minutes, seconds and hundredths formatted with it.
+function string.FormattedTime(seconds, form)
+  local hours = math.floor(seconds / 3600)
+  local minutes = math.floor(seconds / 60) % 60
+  local hundredths = (seconds - math.floor(seconds)) * 100
+  local whole = math.floor(seconds) % 60
+  if form then
+    return format(form, minutes, whole, hundredths)
+  end
+  return {h = hours, m = minutes, s = whole, ms = hundredths}
+end
+
+function string.ToMinutesSeconds(seconds)
+  return string.FormattedTime(seconds, "%02i:%02i")
+end
+
+function string.ToMinutesSecondsMilliseconds(seconds)
+  return string.FormattedTime(seconds, "%02i:%02i:%02i")
+end
+
+-- "r g b a" (a optional) as a Color, the text FromColor writes.
+function string.ToColor(text)
+  local r, g, b, a = text:match("^%s*(%S+)%s+(%S+)%s+(%S+)%s*(%S*)")
+  return Color(r, g, b, a ~= "" and a or nil)
+end
+
+function string.FromColor(color)
+  return format("%d %d %d %d", color.r, color.g, color.b, color.a)
+end
+
+-- Safe inside a JavaScript string literal of either quote: its two line
+-- separators beyond ASCII included.
+local javascriptEscapes = {["\\"] = "\\\\", ['"'] = '\\"', ["'"] = "\\'", ["\0"] = "\\0",
+  ["\b"] = "\\b", ["\t"] = "\\t", ["\n"] = "\\n", ["\v"] = "\\v", ["\f"] = "\\f", ["\r"] = "\\r",
+  ["\226\128\168"] = "\\u2028", ["\226\128\169"] = "\\u2029"}
+function string.JavascriptSafe(text)
+  return (text:gsub("[\\\"'%z\b\t\n\v\f\r]", javascriptEscapes)
+    :gsub("\226\128[\168\169]", javascriptEscapes))
+end
+
+-- 1 as "1st", 12 as "12th", 22 as "22nd".
+local ordinalSuffixes = {"st", "nd", "rd"}
+function string.CardinalToOrdinal(cardinal)
+  local tens = cardinal % 100
+  local suffix = (tens < 11 or tens > 13) and ordinalSuffixes[cardinal % 10] or "th"
+  return cardinal .. suffix
+end
+
+function string.SetChar(text, index, character)
+  return text:sub(1, index - 1) .. character .. text:sub(index + 1)
+end
+
+function string.GetChar(text, index)
+  return text:sub(index, index)
+end
+
+-- Each {name} replaced by lookup's value of that name ({1} by lookup[1]
+-- too), as text; a name lookup lacks stays as it is.
+function string.Interpolate(text, lookup)
+  return (text:gsub("{([%w_]+)}", function(name)
+    local value = lookup[name]
+    if value == nil then
+      value = lookup[tonumber(name)]
+    end
+    if value ~= nil then
+      return tostring(value)
+    end
+  end))
+end
