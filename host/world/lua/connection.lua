@@ -85,6 +85,7 @@ if world.server then
 
   function world.connectClient()
     network.connect()
+    world.sendGlobals(true)
     run("PlayerConnect", info.name, info.address)
     world.human = makePlayer()
     installInfo(getmetatable(world.human))
@@ -94,6 +95,7 @@ if world.server then
   function world.spawnClient()
     run("PlayerInitialSpawn", world.human, false)
     run("PlayerSpawn", world.human)
+    world.sendGlobals(false)
   end
 
   function world.disconnectClient()
@@ -117,6 +119,7 @@ if world.server then
       world.receiveMessages(world.human)
     end
     frame()
+    if world.human then world.sendGlobals(false) end
   end
 elseif world.twoRealms then
   local first = true
@@ -128,6 +131,7 @@ elseif world.twoRealms then
   function world.frame()
     if first then
       first = false
+      world.receiveMessages(nil, true)
       world.localPlayer = makePlayer()
       installInfo(getmetatable(world.localPlayer))
       protectedCall(world.runHook, "InitPostEntity")

@@ -6,8 +6,11 @@
 -- strings and NULL; reading with no message arriving is an error. With no
 -- client connected the server's sends reach no one.
 --
--- world.receiveMessages(sender) runs the receivers of what has arrived for
--- this realm; sender is the player they came from (nil on a client)
+-- world.receiveMessages(sender, stateOnly) runs the receivers of what has
+-- arrived for this realm; sender is the player they came from (nil on a client)
+-- world.sendGlobals(all)  on the server: the globals changed since the last
+--                      call (all: every one) to the client, in a message of
+--                      id 0, which no name has
 local world = ...
 
 net = {Receivers = {}}
@@ -301,6 +304,16 @@ end
 -- receiver called with the length of the rest in bits.
 function net.Incoming(length, sender)
   local id = reading:uint(kHeaderBits)
+  if id == 0 then
+    if not world.server then
+      while reading:bitsLeft() > 0 do
+        local prefix = readType()
+        if prefix == nil then break end
+        world.applyGlobal(prefix, readType(), readType())
+      end
+    end
+    return
+  end
   local name = network.poolName(id)
   if name == nil then return end
   local func = net.Receivers[name:lower()]
@@ -311,10 +324,42 @@ function net.Incoming(length, sender)
   func(length - kHeaderBits, sender)
 end
 
-function world.receiveMessages(sender)
-  for _, message in ipairs(network.receive()) do
+-- The types a global travels as; any other as nil.
+local globalTypes = {[TYPE_BOOL or 1] = true, [TYPE_NUMBER or 3] = true, [TYPE_STRING or 4] = true,
+  [TYPE_ENTITY or 9] = true, [TYPE_VECTOR or 10] = true, [TYPE_ANGLE or 11] = true}
+
+function world.sendGlobals(all)
+  if started ~= nil then return end
+  local changes = world.globalChanges(all)
+  if #changes == 0 then return end
+  writer:clear()
+  writer:uint(0, kHeaderBits)
+  for _, change in ipairs(changes) do
+    writeType(change[1])
+    writeType(change[2])
+    local value = change[3]
+    local entity = IsEntity and IsEntity(value)
+    writeType((entity or globalTypes[TypeID(value)]) and value or nil)
+  end
+  writeType(nil)
+  network.send(writer:bytes(), writer:bits())
+end
+
+-- With stateOnly, only the engine's messages are read; the others wait for
+-- the next call (a client's first frame: its state before InitPostEntity).
+local waiting = {}
+function world.receiveMessages(sender, stateOnly)
+  for _, message in ipairs(network.receive()) do waiting[#waiting + 1] = message end
+  local messages, kept = waiting, {}
+  waiting = kept
+  for _, message in ipairs(messages) do
     reading = world.readMessage(message[1], message[2])
-    world.protectedCall(net.Incoming, message[2], sender)
+    if stateOnly and reading:uint(kHeaderBits) ~= 0 then
+      kept[#kept + 1] = message
+    else
+      reading = world.readMessage(message[1], message[2])
+      world.protectedCall(net.Incoming, message[2], sender)
+    end
     reading = nil
   end
 end

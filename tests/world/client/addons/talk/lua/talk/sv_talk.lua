@@ -54,3 +54,10 @@ hook.Add("ShutDown", "talk", function()
   talk.same("PlayerDisconnected before ShutDown", events[#events], "PlayerDisconnected")
   talk.finish()
 end)
+
+-- Globals: one set before the client connected, one after.
+SetGlobalString("talk_before", "early")
+hook.Add("PlayerInitialSpawn", "talk_globals", function()
+  SetGlobalInt("talk_after", 7)
+  SetGlobal2Vector("talk_where", Vector(1, 2, 3))
+end)

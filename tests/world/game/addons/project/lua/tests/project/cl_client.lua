@@ -13,7 +13,7 @@ return {
       expect(SERVER, false, "SERVER")
       expect(IsValid(LocalPlayer()), true, "LocalPlayer")
     end},
-    {name = "a server-only file is not there", func = function()
+    {name = "its autorun files, not the server's", func = function()
       expect(file.Exists("autorun/server/z_server.lua", "LUA"), true, "on disk")
       expect(AUTORUN_ORDER and table.concat(AUTORUN_ORDER, " "),
         "@addons/project/lua/autorun/a_project.lua @lua/autorun/b_base.lua", "autorun order")
