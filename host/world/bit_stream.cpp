@@ -66,8 +66,10 @@ int bitCount(lua_State* thread, int index, int most) {
   return static_cast<int>(count);
 }
 
+// Without a position: the net library names the write.
 void tooLarge(lua_State* thread) {
-  luaL_error(thread, "the message is larger than %d bytes", static_cast<int>(kMessageBytes));
+  lua_pushfstring(thread, "the message is larger than %d bytes", static_cast<int>(kMessageBytes));
+  lua_error(thread);
 }
 
 // A number as the engine converts it to a 32-bit integer: its integer part,

@@ -36,6 +36,9 @@ local info = {
 
 local function makePlayer()
   if world.newHumanPlayer then return world.newHumanPlayer(info) end
+  if world.newPlayerValue == nil then
+    error("the player library makes no human player (world.newHumanPlayer)", 0)
+  end
   local meta = FindMetaTable("Player")
   local valid = {}
   local ply = world.newPlayerValue()
