@@ -8,7 +8,7 @@
 -- world.isCommand(name)          whether a command (Lua's or the engine's) has the name
 -- world.runCommand(name, argumentText) runs a command, or sets a setting, as
 --                                the console does with a line "name argumentText"
--- world.runPlayerCommand(player, name, arguments) runs a command a client sent
+-- world.runClientCommand(player, name, arguments) runs a command a client sent
 -- On a client beside a server, a name neither a command nor a setting here
 -- is sent to the server, to run there as the client's.
 local world = ...
@@ -143,7 +143,7 @@ local function join(arguments)
 end
 
 -- A command a client sent: a Lua command's function gets its player first.
-function world.runPlayerCommand(player, name, arguments)
+function world.runClientCommand(player, name, arguments)
   local key = name:lower()
   if commands[key] then
     return world.protectedCall(commands[key], player, key, arguments, join(arguments))

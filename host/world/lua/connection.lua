@@ -117,7 +117,7 @@ if world.server then
   function world.frame()
     if world.human then
       for _, command in ipairs(network.takeCommands()) do
-        world.runPlayerCommand(world.human, command[1], {unpack(command, 2)})
+        world.runClientCommand(world.human, command[1], {unpack(command, 2)})
       end
       world.receiveMessages(world.human)
     end
