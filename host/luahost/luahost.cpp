@@ -95,7 +95,7 @@ constexpr char kHelp[] =
     "\n"
     "The sql library's database (and cookie's values in it) is the SQLite file\n"
     "sv.db in the game folder, or in the working folder without --game: made on\n"
-    "first use, and kept between runs.\n"
+    "first use, and kept between runs; --client's client has its own, cl.db.\n"
     "\n"
     "Exit status: 0 when everything ran, 1 on a Lua error (a module's gmod13_close\n"
     "raising one included), an error reported while the run went on (ErrorNoHalt\n"

@@ -94,7 +94,8 @@ void World::open(lua_State* thread) {
   installBitStream(thread, world);
   installNetwork(thread, world, *network_, options_.server);
   openFileLibrary(thread, folder_);
-  openSqlLibrary(thread, folder_);
+  // Each realm has its own database, as the game's client and server do.
+  openSqlLibrary(thread, folder_, options_.twoRealms && !options_.server ? "cl.db" : "sv.db");
   installLuaFiles(thread, world, folder_);
   clock_.install(thread, options_.server);
   lua_pushlightuserdata(thread, this);

@@ -39,3 +39,6 @@ net.Receive("talk_types", function(length)
 end)
 
 hook.Add("ShutDown", "talk", talk.finish)
+
+-- Its own database, which the server's is not.
+talk.same("the client's database", sql.Query("CREATE TABLE IF NOT EXISTS talk_client (x)"), nil)

@@ -37,6 +37,8 @@ net.Receive("TALK_BACK", function(length, ply)
   talk.same("the sender", ply, player.GetHumans()[1])
   talk.check("the length in bits", length > 0 and length == sentBits, length)
   talk.readAll("back", ply)
+  talk.same("the client's database is not the server's",
+    sql.QueryValue("SELECT name FROM sqlite_master WHERE name = 'talk_client'"), nil)
   talk.same("GetInfo", ply:GetInfo("talk_colour"), "blue")
   talk.same("GetInfoNum", ply:GetInfoNum("talk_size", 1), 12)
   talk.same("GetInfoNum of none", ply:GetInfoNum("talk_none", 3), 3)
