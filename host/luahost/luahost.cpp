@@ -38,8 +38,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: luahost [--bin DIR] [--realm client|server] [--game DIR [--client]]\n"
-    "               [--timeout SECONDS]\n"
-    "               [+NAME VALUE] [-e CHUNK] [-l NAME] [-i] [-v] [--] [SCRIPT | -] [ARG...]\n";
+    "               [--timeout SECONDS] [+NAME VALUE] [-e CHUNK] [-l NAME] [-i] [-v]\n"
+    "               [--] [SCRIPT | -] [ARG...]\n";
 
 constexpr char kHelp[] =
     "Runs Lua with the standard libraries open and require able to load module\n"
