@@ -90,6 +90,7 @@ CreateConVar("talk_replicated", "5", FCVAR_REPLICATED)
 if SERVER then
   util.AddNetworkString("Talk_Types")
   util.AddNetworkString("talk_back")
+  util.AddNetworkString("talk_order")
   include("talk/sv_talk.lua")
 else
   include("talk/cl_talk.lua")

@@ -25,8 +25,17 @@ hook.Add("InitPostEntity", "talk", function()
   talk.same("a global set before the client connected", GetGlobalString("talk_before"), "early")
 end)
 
+local order = {}
+net.Receive("talk_order", function(length)
+  local i, sentAt = net.ReadUInt(8), net.ReadUInt(16)
+  order[#order + 1] = i
+  talk.same("a message's length in bits", length, 24)
+  talk.check("a later tick than the sending one", engine.TickCount() > sentAt,
+    engine.TickCount() .. " after " .. sentAt)
+end)
+
 net.Receive("talk_types", function(length)
-  talk.check("a later tick than the sending one", IsValid(LocalPlayer()), "not yet")
+  talk.same("messages in the order sent, SendOmit's not here", table.concat(order, " "), "1 2 3")
   talk.readAll("sent", LocalPlayer())
   talk.same("a global from a later tick", GetGlobalInt("talk_after"), 7)
   talk.same("a Global2 vector", tostring(GetGlobal2Vector("talk_where")), tostring(Vector(1, 2, 3)))

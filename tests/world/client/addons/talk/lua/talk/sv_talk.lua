@@ -22,6 +22,15 @@ for _, event in ipairs({"PlayerConnect", "PlayerAuthed", "PlayerInitialSpawn", "
       local ply = ...
       talk.same("the connection's hooks in order", table.concat(events, " "),
         "PlayerConnect PlayerAuthed PlayerInitialSpawn PlayerSpawn")
+      for i = 1, 3 do
+        net.Start("talk_order")
+        net.WriteUInt(i, 8)
+        net.WriteUInt(engine.TickCount(), 16)
+        net.Send({ply})
+      end
+      net.Start("talk_order")
+      net.WriteUInt(99, 8)
+      net.SendOmit(ply)
       net.Start("talk_types")
       talk.writeAll(ply)
       local bytes, bits = net.BytesWritten()
