@@ -7,7 +7,10 @@
 #   record a module is handed is the engine's thread itself;
 # - luajit-dialect.patch: the lexer and parser take the game's dialect
 #   (!=, !, &&, ||, // and /* */ comments, continue), as the game's engine
-#   does; plain Lua compiles to the same bytecode as before.
+#   does; plain Lua compiles to the same bytecode as before;
+# - luajit-ir-buffer.patch: the compiler keeps a pointer to its IR buffer's
+#   block as well as the biased one that points outside it, so that a leak
+#   checker sees the block held while the state lives (os.exit leaves it open).
 include_guard(GLOBAL)
 
 include("${CMAKE_CURRENT_LIST_DIR}/build-key.cmake")
@@ -76,6 +79,7 @@ vesk_build_key(_vesk_luajit_key
 vesk_unpack_source_package(_vesk_luajit_dir luajit
   PATCH "${CMAKE_CURRENT_LIST_DIR}/luajit-luabase.patch"
         "${CMAKE_CURRENT_LIST_DIR}/luajit-dialect.patch"
+        "${CMAKE_CURRENT_LIST_DIR}/luajit-ir-buffer.patch"
   INTO "${VESK_ENGINE_BUILD_ROOT}/${VESK_PLATFORM}-${_vesk_luajit_key}")
 # Debian's makefile builds with -g: no build folder in the debug information.
 list(APPEND _vesk_luajit_make "TARGET_CFLAGS=-ffile-prefix-map=${_vesk_luajit_dir}=luajit")

@@ -30,8 +30,6 @@ function util.DateStamp()
 end
 
 -- ---- Base64, the standard alphabet with = padding.
--- By gsub, not a loop: a loop this long at start-up sets the JIT compiler
--- going, and what it holds then reads as a leak to LeakSanitizer at os.exit.
 local digitOf, valueOf = {}, {}
 gsub("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", "()(.)",
   function(position, digit)
