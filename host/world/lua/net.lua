@@ -353,13 +353,12 @@ function world.receiveMessages(sender, stateOnly)
   local messages, kept = waiting, {}
   waiting = kept
   for _, message in ipairs(messages) do
-    reading = world.readMessage(message[1], message[2])
-    if stateOnly and reading:uint(kHeaderBits) ~= 0 then
+    if stateOnly and world.readMessage(message[1], message[2]):uint(kHeaderBits) ~= 0 then
       kept[#kept + 1] = message
     else
       reading = world.readMessage(message[1], message[2])
       world.protectedCall(net.Incoming, message[2], sender)
+      reading = nil
     end
-    reading = nil
   end
 end
