@@ -1,6 +1,7 @@
 // luahost: the engine's runner over the stand-in host. Runs chunks and
 // modules named on the command line, a script, the prompt, with require able
 // to load module libraries from a bin folder.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -32,14 +33,17 @@
 #include "prompt.h"
 #include "prompt_input.h"
 #include "terminal.h"
+#include "test_run.h"
 #include "world.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: luahost [--bin DIR] [--realm client|server] [--game DIR [--client]]\n"
-    "               [--timeout SECONDS] [+NAME VALUE] [-e CHUNK] [-l NAME] [-i] [-v]\n"
-    "               [--] [SCRIPT | -] [ARG...]\n";
+    "               [--timeout SECONDS] [--fast] [+NAME VALUE] [-e CHUNK] [-l NAME] [-i]\n"
+    "               [-v] [--] [SCRIPT | -] [ARG...]\n"
+    "       luahost --test PROJECT --gluatest DIR [--addons DIR] [--overrides DIR]\n"
+    "               [--junit FILE] [--fast] [--timeout SECONDS] [+NAME VALUE]\n";
 
 constexpr char kHelp[] =
     "Runs Lua with the standard libraries open and require able to load module\n"
@@ -65,6 +69,8 @@ constexpr char kHelp[] =
     "                  info and replicated settings go between the two, and the\n"
     "                  client is a human player on the server (+client_name NAME,\n"
     "                  +client_steamid ID); each error report names its realm\n"
+    "  --fast          frames back to back: game time (CurTime, timers) a tick a\n"
+    "                  frame, no wait between them; SysTime and RealTime stay real\n"
     "  --timeout SECONDS  end a run still going after SECONDS (exit status 3)\n"
     "  +NAME VALUE     set the setting NAME (also one made later), or run the\n"
     "                  command NAME with VALUE once start-up is done\n"
@@ -100,7 +106,25 @@ constexpr char kHelp[] =
     "Exit status: 0 when everything ran, 1 on a Lua error (a module's gmod13_close\n"
     "raising one included), an error reported while the run went on (ErrorNoHalt\n"
     "included) or output that could not be written, 2 on a usage error, 3 when\n"
-    "--timeout ended the run; os.exit(N) gives N, at once.\n";
+    "--timeout ended the run; os.exit(N) gives N, at once.\n"
+    "\n"
+    "--test PROJECT runs a project's suite under the test framework checked out in\n"
+    "the --gluatest DIR, as the game's CI runs it, on a scratch game folder (the\n"
+    "project is never written to): PROJECT holding garrysmod/ is a server folder,\n"
+    "gamemodes/ its contents, gamemode/ a gamemode (named by the first line of its\n"
+    "NAME.txt holding \"base\"), lua/ an addon (addons/ its folder's name in lower\n"
+    "case). Each owner/name[@branch] line of its gluatest_requirements.txt is the\n"
+    "checkout in --addons DIR named by the name in lower case; its\n"
+    "gluatest_custom.cfg's \"name value\" lines are settings, before the command\n"
+    "line's. The server starts with +maxplayers 12, the realm server, modules from\n"
+    "the game folder's lua/bin, --timeout 120 unless given; --overrides DIR is laid\n"
+    "over the game folder. The results come from the framework's hooks: a line for\n"
+    "each failure (with GITHUB_ACTIONS set, a workflow annotation too, its file\n"
+    "relative to PROJECT), a summary line, and with --junit FILE a JUnit XML file.\n"
+    "Exit status: 0 when every case passed, 1 when a case failed or a file errored\n"
+    "(or any error was reported), 2 on a usage error or a project that cannot be\n"
+    "laid out (a missing requirement), 3 when the time ran out, 4 when the runner\n"
+    "never finished (the server closed first).\n";
 
 namespace fs = std::filesystem;
 
@@ -114,12 +138,16 @@ struct Options {
   };
   ModuleSearch search;
   WorldOptions world;
+  bool testing = false;  // --test
+  TestRunOptions test;
   std::vector<Action> actions;  // in the order given
   bool prompt = false;          // -i
   bool version = false;         // -v, -i
   bool chunks = false;          // any -e
   bool realmGiven = false;      // --realm
   bool client = false;          // --client
+  bool binGiven = false;        // --bin
+  bool timeoutGiven = false;    // --timeout
   int script = 0;               // argv's index of SCRIPT; 0 for none
   bool scriptIsInput = false;   // SCRIPT is -
 };
@@ -127,7 +155,16 @@ struct Options {
 // Parses argv into options; returns -1 to go on, or the status to exit with.
 int parseOptions(int argc, char** argv, Options& options) {
   int index = 1;
-  bool binGiven = false;
+  // The test run's options that name something, and where they go.
+  const struct {
+    const char* option;
+    std::string TestRunOptions::*field;
+  } testOptions[] = {{"--test", &TestRunOptions::project},
+                     {"--gluatest", &TestRunOptions::framework},
+                     {"--addons", &TestRunOptions::addons},
+                     {"--overrides", &TestRunOptions::overrides},
+                     {"--junit", &TestRunOptions::junit}};
+  const char* testOnly = nullptr;  // the first of those but --test
   for (; index < argc && (argv[index][0] == '-' || argv[index][0] == '+'); ++index) {
     const char* option = argv[index];
     if (option[0] == '+') {
@@ -160,6 +197,10 @@ int parseOptions(int argc, char** argv, Options& options) {
       options.client = true;
       continue;
     }
+    if (std::strcmp(option, "--fast") == 0) {
+      options.world.fast = true;
+      continue;
+    }
     if (std::strcmp(option, "-i") == 0 || std::strcmp(option, "-v") == 0) {
       options.prompt = options.prompt || option[1] == 'i';
       options.version = true;
@@ -167,13 +208,31 @@ int parseOptions(int argc, char** argv, Options& options) {
     }
     // -e and -l take their value attached (-eCHUNK) or as the next argument.
     const bool action = (option[1] == 'e' || option[1] == 'l');
+    const auto testOption = std::find_if(
+        std::begin(testOptions), std::end(testOptions),
+        [option](const auto& entry) { return std::strcmp(option, entry.option) == 0; });
     const bool takesValue =
-        action || std::strcmp(option, "--bin") == 0 || std::strcmp(option, "--realm") == 0 ||
-        std::strcmp(option, "--timeout") == 0 || std::strcmp(option, "--game") == 0;
+        action || testOption != std::end(testOptions) || std::strcmp(option, "--bin") == 0 ||
+        std::strcmp(option, "--realm") == 0 || std::strcmp(option, "--timeout") == 0 ||
+        std::strcmp(option, "--game") == 0;
     const bool attached = action && option[2] != '\0';
     if (takesValue && !attached && index + 1 >= argc) {
       printText(stderr, "luahost: %s needs a value\n%s", option, kUsage);
       return 2;
+    }
+    if (testOption != std::end(testOptions)) {
+      const char* value = argv[++index];
+      if (value[0] == '\0') {
+        printText(stderr, "luahost: %s needs a name, not an empty one\n%s", option, kUsage);
+        return 2;
+      }
+      options.test.*testOption->field = value;
+      if (testOption == std::begin(testOptions)) {
+        options.testing = true;
+      } else if (testOnly == nullptr) {
+        testOnly = option;
+      }
+      continue;
     }
     if (action) {
       options.actions.push_back({option[1], attached ? option + 2 : argv[++index]});
@@ -182,7 +241,7 @@ int parseOptions(int argc, char** argv, Options& options) {
     }
     if (std::strcmp(option, "--bin") == 0) {
       options.search.binDir = argv[++index];
-      binGiven = true;
+      options.binGiven = true;
       if (options.search.binDir.empty()) {
         printText(stderr, "luahost: --bin needs a folder, not an empty name\n%s", kUsage);
         return 2;
@@ -220,6 +279,7 @@ int parseOptions(int argc, char** argv, Options& options) {
                   text, kUsage);
         return 2;
       }
+      options.timeoutGiven = true;
       continue;
     }
     printText(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
@@ -231,10 +291,34 @@ int parseOptions(int argc, char** argv, Options& options) {
   }
   if (index < argc) options.script = index;
   if (options.script != 0 && !options.scriptIsInput) options.world.script = argv[options.script];
+  if (testOnly != nullptr && !options.testing) {
+    printText(stderr, "luahost: %s belongs to a test run (--test PROJECT)\n%s", testOnly, kUsage);
+    return 2;
+  }
+  if (options.testing) {
+    const char* other = options.world.game         ? "--game"
+                        : options.script != 0      ? "a script"
+                        : !options.actions.empty() ? "-e or -l"
+                        : options.version          ? "-i or -v"
+                                                   : nullptr;
+    if (other != nullptr) {
+      printText(stderr, "luahost: --test runs the project's suite alone, not beside %s\n%s", other,
+                kUsage);
+      return 2;
+    }
+    if (options.test.framework.empty()) {
+      printText(stderr, "luahost: --test needs --gluatest DIR, the test framework's checkout\n%s",
+                kUsage);
+      return 2;
+    }
+    // As the game's CI starts its server: for two minutes at most.
+    if (!options.timeoutGiven) options.world.timeout = 120;
+    if (!options.realmGiven) options.search.realm = "gmsv";
+  }
   // A game folder starts as a dedicated server does, with its own modules.
   if (options.world.game) {
     if (!options.realmGiven) options.search.realm = "gmsv";
-    if (!binGiven) {
+    if (!options.binGiven) {
       options.search.binDir = utf8FromPath(pathFromUtf8(options.world.gameDir) / "lua" / "bin");
     }
   }
@@ -406,6 +490,8 @@ struct Session {
   World* world;
   World* client;  // --client; else null
   lua_State* clientThread;
+  TestRun* testRun;  // null unless --test
+  int testStatus;
   int argc;
   char** argv;
   const char* init;  // LUA_INIT; null when it is not set
@@ -420,6 +506,7 @@ int runSession(lua_State* thread) {
   session->status = 1;
   setArgTable(thread, session->argc, session->argv, options.script);
   session->world->open(thread);
+  if (session->testRun != nullptr) session->testRun->open(thread);
   if (runInit(thread, session->init) != 0) return 0;
   session->world->startUp(thread);
   if (options.version) printVersion();
@@ -445,6 +532,10 @@ int runSession(lua_State* thread) {
     session->world->connect(thread, *session->client, session->clientThread);
   }
   session->world->runFrames(thread);
+  if (session->testRun != nullptr) {
+    session->testStatus =
+        session->testRun->report(thread, session->world->status() == World::kTimedOut);
+  }
   session->status = 0;
   return 0;
 }
@@ -460,6 +551,28 @@ int run(int argc, char** argv) {
 #endif
   Options options;
   if (const int status = parseOptions(argc, argv, options); status >= 0) return status;
+  // Outlives the world and the state, whose modules may come from its folder.
+  std::optional<TestRun> testRun;
+  if (options.testing) {
+    const std::optional<std::string> actions = environmentValue("GITHUB_ACTIONS");
+    options.test.annotate = actions && !actions->empty();
+    try {
+      testRun.emplace(std::move(options.test));
+    } catch (const std::exception& error) {
+      printText(stderr, "luahost: %s\n", error.what());
+      return 2;
+    }
+    options.world.game = true;
+    options.world.gameDir = utf8FromPath(testRun->folder());
+    if (!options.binGiven) options.search.binDir = utf8FromPath(testRun->folder() / "lua" / "bin");
+    // The game's CI's player limit, then the project's settings, then the
+    // command line's, the last of a name deciding.
+    std::vector<std::pair<std::string, std::string>> commandLine = {{"maxplayers", "12"}};
+    commandLine.insert(commandLine.end(), testRun->settings().begin(), testRun->settings().end());
+    commandLine.insert(commandLine.end(), options.world.commandLine.begin(),
+                       options.world.commandLine.end());
+    options.world.commandLine = std::move(commandLine);
+  }
   if (const std::string problem =
           searchFromEnvironment(options.search, !options.search.binDir.empty(), options.realmGiven);
       !problem.empty()) {
@@ -500,12 +613,24 @@ int run(int argc, char** argv) {
     }
     World world(std::move(options.world));
     HostState host(std::move(options.search));
-    Session session{
-        &options, &world, client ? &*client : nullptr,    clientHost ? clientHost->lua() : nullptr,
-        argc,     argv,   init ? init->c_str() : nullptr, 1};
+    Session session{&options,
+                    &world,
+                    client ? &*client : nullptr,
+                    clientHost ? clientHost->lua() : nullptr,
+                    testRun ? &*testRun : nullptr,
+                    0,
+                    argc,
+                    argv,
+                    init ? init->c_str() : nullptr,
+                    1};
     int status = lua_cpcall(host.lua(), runSession, &session);
     status = report(host.lua(), status) != 0 ? 1 : session.status;
     if (status == 0) status = world.status();
+    if (testRun && (status == 0 || status == 1) && session.testStatus != 0) {
+      status = session.testStatus;
+    } else if (testRun && status == 1 && session.status == 0) {
+      printText(stderr, "luahost: every case passed, but errors were reported (above)\n");
+    }
     flushOutput();
     if (clientHost) {
       for (const std::string& error : clientHost->closeModules()) {

@@ -34,7 +34,7 @@ void WorldClock::tick() {
   ++ticks_;
 }
 
-void WorldClock::install(lua_State* thread, bool server) {
+void WorldClock::install(lua_State* thread, bool tickFrames) {
   const struct {
     const char* name;
     lua_CFunction function;
@@ -47,7 +47,7 @@ void WorldClock::install(lua_State* thread, bool server) {
   lua_pushlightuserdata(thread, this);
   lua_pushcclosure(
       thread,
-      server ? luaTickInterval
+      tickFrames ? luaTickInterval
              : [](lua_State* inner) {
                  lua_pushnumber(inner, clockOf(inner)->frameTime_);
                  return 1;

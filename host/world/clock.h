@@ -27,9 +27,10 @@ class WorldClock {
   void tick();
 
   // CurTime, RealTime, SysTime, FrameTime, engine.TickInterval and
-  // engine.TickCount; server tells FrameTime's answer (the tick interval on
-  // a server, the last frame's real duration on a client).
-  void install(lua_State* thread, bool server);
+  // engine.TickCount; tickFrames tells FrameTime's answer: the tick interval
+  // (a server's, and any world's whose frames run back to back), else the
+  // last frame's real duration.
+  void install(lua_State* thread, bool tickFrames);
 
  private:
   Clock::time_point start_;

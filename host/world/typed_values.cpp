@@ -1,5 +1,8 @@
 #include "typed_values.h"
 
+#include <cstddef>
+
+#include "engine_record.h"
 #include "lua_base.h"
 
 using GarrysMod::Lua::TypedValue;
@@ -34,10 +37,20 @@ int typedValueMaker(lua_State* thread) {
   return 1;
 }
 
+// The engine's record of a full userdata sits just before its block; its
+// size is a 32-bit word there.
+constexpr std::ptrdiff_t kBlockSizeOffset = static_cast<std::ptrdiff_t>(offsetof(GCudata, len)) -
+                                            static_cast<std::ptrdiff_t>(sizeof(GCudata));
+static_assert(sizeof(MSize) == 4 && kBlockSizeOffset % 4 == 0);
+
 }  // namespace
 
 void installTypedValues(lua_State* thread, int worldIndex) {
   lua_register(thread, "TypeID", typeId);
   lua_pushcfunction(thread, typedValueMaker);
   lua_setfield(thread, worldIndex, "typedValueMaker");
+  lua_getfield(thread, LUA_REGISTRYINDEX, LuaBase::kEngineTypeKey);
+  lua_setfield(thread, worldIndex, "engineType");
+  lua_pushinteger(thread, kBlockSizeOffset / 4);
+  lua_setfield(thread, worldIndex, "blockSizeIndex");
 }

@@ -9,4 +9,11 @@
 //                               type name (CreateMetaTable's id and
 //                               metatable, registry[name]), data NULL;
 //                               called while the world opens
+//   world.engineType            the engine's own type(), before the game's
+//                               replaced it
+//   world.blockSizeIndex        where the engine keeps the size of a full
+//                               userdata's block: the index, in 32-bit
+//                               words from the block's start (negative),
+//                               for the world's readers of typed values
+//                               through the FFI
 void installTypedValues(lua_State* thread, int worldIndex);

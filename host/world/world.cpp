@@ -97,7 +97,8 @@ void World::open(lua_State* thread) {
   // Each realm has its own database, as the game's client and server do.
   openSqlLibrary(thread, folder_, options_.twoRealms && !options_.server ? "cl.db" : "sv.db");
   installLuaFiles(thread, world, folder_);
-  clock_.install(thread, options_.server);
+  // Fast frames last no real time worth telling: a frame is a tick.
+  clock_.install(thread, options_.server || options_.fast);
   lua_pushlightuserdata(thread, this);
   lua_pushcclosure(thread, closeServer, 1);
   lua_pushvalue(thread, -1);
@@ -179,16 +180,23 @@ void World::runFrames(lua_State* thread) {
   const Clock::time_point deadline = clock_.start() + seconds(options_.timeout);
   Clock::time_point next = Clock::now();
   while (options_.game ? !closing_ : keepsRunning(thread, world)) {
-    next += interval;
-    if (limited && next > deadline) {
-      timedOut_ = true;
-      break;
+    if (options_.fast) {
+      if (limited && Clock::now() > deadline) {
+        timedOut_ = true;
+        break;
+      }
+    } else {
+      next += interval;
+      if (limited && next > deadline) {
+        timedOut_ = true;
+        break;
+      }
+      std::this_thread::sleep_until(next);
+      // After a frame that overran by several ticks, the pace starts anew
+      // rather than running the missed frames back to back.
+      const Clock::time_point now = Clock::now();
+      if (now - next > 4 * interval) next = now;
     }
-    std::this_thread::sleep_until(next);
-    // After a frame that overran by several ticks, the pace starts anew
-    // rather than running the missed frames back to back.
-    const Clock::time_point now = Clock::now();
-    if (now - next > 4 * interval) next = now;
     network_->tick();
     clock_.tick();
     lua_getfield(thread, world, "frame");
@@ -207,6 +215,8 @@ void World::runFrames(lua_State* thread) {
   errors_.call(thread, 0, 0);
   lua_settop(thread, world - 1);
 }
+
+void World::pushTable(lua_State* thread) { lua_getfield(thread, LUA_REGISTRYINDEX, kWorldKey); }
 
 int World::status() const {
   if (timedOut_) return kTimedOut;

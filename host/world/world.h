@@ -53,6 +53,9 @@ struct WorldOptions {
   Network* network = nullptr;
   // A client runs beside the server: reports name their realm.
   bool twoRealms = false;
+  // --fast: frames back to back, game time a tick a frame with no wait
+  // between them; real time stays real.
+  bool fast = false;
 };
 
 class World {
@@ -83,14 +86,17 @@ class World {
   // raised.
   void connect(lua_State* thread, World& client, lua_State* clientThread);
 
-  // Runs frames in real time, for as long as a timer is pending, until the
-  // server is closed or the timeout comes; then the ShutDown hook. In
-  // protected mode.
+  // Runs frames in real time (back to back with fast), for as long as a
+  // timer is pending, until the server is closed or the timeout comes; then
+  // the ShutDown hook. In protected mode.
   void runFrames(lua_State* thread);
 
   // The run's exit status as far as the world can tell: kTimedOut, 1 when
   // an error was reported and the run went on, else 0.
   int status() const;
+
+  // Pushes the world table (see above), for a chunk of the program's own.
+  static void pushTable(lua_State* thread);
 
  private:
   static int closeServer(lua_State* thread);

@@ -3,13 +3,16 @@
 // TestFunction global set beforehand, metatables on the globals table,
 // coroutines, programs of interface operations with their arguments
 // (positions in and out of the stack, pseudo-positions, counts, types,
-// references, metatables) played from a native function, and chunks of Lua
-// source, in the game's dialect or not, for the compiler. After every step it
+// references, metatables) played from a native function, chunks of Lua
+// source, in the game's dialect or not, for the compiler, and text for
+// Vector("...") and Angle("..."). After every step it
 // checks the host's invariants, every TestFunction call's outcome against the
 // engine's own for a plain C function making the same two checked reads, and
 // that after a program, whatever it raised, the state still runs a script
-// and a program, and that a chunk compiles to a function whose bytecode loads
-// back, or gives a syntax error with a message.
+// and a program, that a chunk compiles to a function whose bytecode loads
+// back, or gives a syntax error with a message, and that any text makes a
+// Vector and an Angle of the same components, white space around it or not,
+// and three floats written out read back as themselves.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -281,7 +284,17 @@ struct FuzzState {
   HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   bool opened = false;                 // TestFunction is the module's
   interface_program::Program program;  // what Play plays next
+  // Vector() and Angle() as the state began: a program may set the globals.
+  lua_CFunction makeVector = nullptr;
+  lua_CFunction makeAngle = nullptr;
   FuzzState() {
+    lua_getglobal(host.lua(), "Vector");
+    makeVector = lua_tocfunction(host.lua(), -1);
+    lua_getglobal(host.lua(), "Angle");
+    makeAngle = lua_tocfunction(host.lua(), -1);
+    lua_pop(host.lua(), 2);
+    if (makeVector == nullptr || makeAngle == nullptr)
+      broken("Vector or Angle is no native function");
     lua_pushcfunction(host.lua(), engineFloor);
     lua_setglobal(host.lua(), "Reference");
     lua_pushlightuserdata(host.lua(), &program);
@@ -404,9 +417,55 @@ void compileStep(FuzzState& state, Input& in) {
   lua_pop(L, 1);
 }
 
+// The components of make(text), a typed value of type: it never raises.
+void componentsOf(lua_State* L, lua_CFunction make, int type, const std::string& text,
+                  float components[3]) {
+  lua_pushcfunction(L, make);
+  lua_pushlstring(L, text.data(), text.size());
+  if (lua_pcall(L, 1, 1, 0) != 0) broken("text made an error:", lua_tostring(L, -1));
+  const auto* value = static_cast<const GarrysMod::Lua::TypedValue*>(lua_touserdata(L, -1));
+  if (value == nullptr || lua_objlen(L, -1) < sizeof *value || value->type != type) {
+    broken("text made no value of type", std::to_string(type));
+  }
+  std::memcpy(components, value->data, 3 * sizeof(float));
+  lua_pop(L, 1);
+}
+
+// Vector("...") and Angle("...") of the input's text, and of three floats
+// of the input written to nine digits (always enough for a float).
+void textStep(FuzzState& state, Input& in) {
+  lua_State* L = state.host.lua();
+  std::string text;
+  float written[3];
+  const bool numbers = in.byte() & 1;
+  if (numbers) {
+    char buffer[64];
+    for (float& component : written) {
+      component = static_cast<float>(in.number());
+      if (!std::isfinite(component)) component = 0;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.9g %.9g %.9g", static_cast<double>(written[0]),
+                  static_cast<double>(written[1]), static_cast<double>(written[2]));
+    text = buffer;
+  } else {
+    text = in.chunk();
+  }
+  float vector[3], angle[3], spaced[3];
+  componentsOf(L, state.makeVector, GarrysMod::Lua::TYPE_VECTOR, text, vector);
+  componentsOf(L, state.makeAngle, GarrysMod::Lua::TYPE_ANGLE, text, angle);
+  componentsOf(L, state.makeVector, GarrysMod::Lua::TYPE_VECTOR, " \t" + text + "\n ", spaced);
+  if (std::memcmp(vector, angle, sizeof vector) != 0)
+    broken("Vector and Angle read text apart:", text);
+  if (std::memcmp(vector, spaced, sizeof vector) != 0)
+    broken("white space changed a reading:", text);
+  if (numbers && std::memcmp(vector, written, sizeof vector) != 0) {
+    broken("written floats did not read back:", text);
+  }
+}
+
 void step(FuzzState& state, Input& in) {
   lua_State* L = state.host.lua();
-  switch (in.byte() % 9) {
+  switch (in.byte() % 10) {
     case 0:
       runEntry(state, true);
       state.opened = true;
@@ -447,6 +506,9 @@ void step(FuzzState& state, Input& in) {
       break;
     case 7:
       compileStep(state, in);
+      break;
+    case 8:
+      textStep(state, in);
       break;
     default:
       lua_gc(L, LUA_GCCOLLECT, 0);

@@ -71,7 +71,7 @@ check.cases("types", {
     function(log) return log:match("^%d+, Gadget$") ~= nil, log end},
   {"PushMetaTable of Vector and Angle", "PushMetaTable 10; GetField -1 MetaName; " ..
     "PushMetaTable 11; GetField -1 MetaName", 'true, true | table, "Vector", table, "Angle"'},
-  {"PushMetaTable of an id without one pushes nothing", "PushMetaTable 9; PushMetaTable 250; Top",
+  {"PushMetaTable of an id without one pushes nothing", "PushMetaTable 13; PushMetaTable 250; Top",
     "false, false, 0 |"},
   {"PushUserType makes a typed value", "CreateMetaTable Gadget; Pop; PushUserType obj1 $1; " ..
     "GetType -1; IsType -1 $1; IsType -1 7; ReadHeader -1; GetMetaTable -1; GetField -1 MetaName; " ..

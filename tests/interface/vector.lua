@@ -51,10 +51,51 @@ check.cases("vector", {
     function(log, a)
       return type(a) == "Angle" and isangle(a) and not isvector(a) and a.p == 10 and a.y == 20 and
         a.r == 30 and a[2] == 20 and a == Angle(10, 20, 30) and a * 2 == Angle(20, 40, 60) and
-        tostring(a) == "10.000000 20.000000 30.000000", tostring(a)
+        tostring(a) == "10.000 20.000 30.000", tostring(a)
     end},
   {"the script's own Vector is unchanged by a copy the module reads", "GetVector 1; Pop",
     function(log) return log == "1 2 3" and script == Vector(1, 2, 3), log end, args = {script}},
+  {"a method's change in place is what the module reads", "GetVector 1; GetAngle 2",
+    "2 3 4, 1 92 3 | Vector, Angle", args = {(function()
+      local v, a = Vector(1, 2, 3), Angle(1, 2, 3)
+      v:Add(Vector(1, 1, 1))
+      a.yaw = a.yaw + 90
+      return v, a
+    end)()}},
+  {"the module's write is what the methods read", "WriteFloats 1 3 4 0",
+    function(log, v) return v:Length() == 5 and v:Dot(Vector(1, 0, 0)) == 3 and v.y == 4, log end,
+    args = {Vector(1, 2, 3)}},
+  {"the methods of a Vector the module pushed", "PushVector 3 4 0",
+    function(log, v)
+      v:Normalize()
+      return v.x == Vector(0.6).x and v:Angle() == Vector(0.6, 0.8, 0):Angle() and
+        v:GetNormalized():Length() == 1, tostring(v)
+    end},
+  {"the methods of a Vector made by hand", "NewUserdata 32; WriteHeader -1 inline 10; " ..
+    "WriteFloats -1 1 2 3; PushMetaTable 10; SetMetaTable -2",
+    function(log, v) return v:Dot(v) == 14 and v.z == 3 and v * 2 == Vector(2, 4, 6), log end},
+  {"the methods of an Angle made by hand", "NewUserdata 32; WriteHeader -1 inline 11; " ..
+    "WriteFloats -1 0 90 0; PushMetaTable 11; SetMetaTable -2",
+    function(log, a) return a:Forward():IsEqualTol(Vector(0, 1, 0), 1e-6) and a.yaw == 90, log end},
+  {"a Vector with no data", "NewUserdata 32; WriteHeader -1 NULL 10; PushMetaTable 10; SetMetaTable -2",
+    function(log, v)
+      local ok, message = pcall(function() local _ = v:Length() end)
+      local field = select(2, pcall(function() return v.x end))
+      return not ok and message:find("calling 'Length' on bad self (Vector with no data", 1, true) ~= nil and
+        field:find("'__index' (Vector with no data", 1, true) ~= nil and not (v == Vector()), message .. " / " .. field
+    end},
+  {"a block too small for a header, with the Vector metatable", "NewUserdata 4; PushMetaTable 10; SetMetaTable -2",
+    function(log, v)
+      local ok, message = pcall(function() v:Add(Vector()) end)
+      return not ok and message:find("calling 'Add' on bad self (Vector expected, got userdata)", 1, true) ~= nil,
+        message
+    end},
+  {"an Angle's header with the Vector metatable", "NewUserdata 32; WriteHeader -1 inline 11; " ..
+    "PushMetaTable 10; SetMetaTable -2",
+    function(log, v)
+      local ok, message = pcall(function() v:Zero() end)
+      return not ok and message:find("on bad self (Vector expected, got Angle)", 1, true) ~= nil, message
+    end},
 })
 
 -- One text for a value on every platform: NaN and the infinities as the
@@ -62,7 +103,7 @@ check.cases("vector", {
 local nan = 0 / 0
 for _, case in ipairs({
   {"NaN and the infinities", Vector(nan, 1 / 0, -1 / 0), "nan inf -inf"},
-  {"a NaN with its sign set", Angle(-nan, -(-nan), 0), "nan nan 0.000000"},
+  {"a NaN with its sign set", Angle(-nan, -(-nan), 0), "nan nan 0.000"},
   {"the largest float", Vector(-3.4028234663852886e38, 1.5, 0),
     "-340282346638528859811704183484516925440.000000 1.500000 0.000000"},
 }) do

@@ -5,21 +5,13 @@
 #   LUAHOST  the program, after its emulator, separated by '|'
 #   SOURCE   tests/world/game      WORK  a scratch folder
 #   WORKER   the worker module     PREFIX  how the program sees this machine's paths ("Z:" under Wine)
-#   CLIENT   ON: with a client beside the server, which runs the client's
-#            cases after the server's
 cmake_minimum_required(VERSION 3.25)
-set(passes 11)
-set(client_options "")
-if(CLIENT)
-  set(passes 15)
-  set(client_options --client +minitest_client_enable 1)
-endif()
 string(REPLACE "|" ";" LUAHOST "${LUAHOST}")
 file(REMOVE_RECURSE "${WORK}")
 file(COPY "${SOURCE}/" DESTINATION "${WORK}")
 file(COPY "${WORKER}" DESTINATION "${WORK}/lua/bin")
 execute_process(
-  COMMAND ${LUAHOST} --timeout 60 --game "${PREFIX}${WORK}" ${client_options}
+  COMMAND ${LUAHOST} --timeout 60 --game "${PREFIX}${WORK}"
     +gamemode fixture +map gm_flatgrass +maxplayers 4 +project_level 7 +project_mark hello
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message(STATUS "standard output:\n${out}")
@@ -27,7 +19,7 @@ set(failed "")
 if(NOT status EQUAL 0)
   string(APPEND failed "exit status ${status}, expected 0\n")
 endif()
-if(NOT out MATCHES "minitest: ${passes} passed, 0 failed")
+if(NOT out MATCHES "minitest: 11 passed, 0 failed")
   string(APPEND failed "not every case passed\n")
 endif()
 if(NOT err STREQUAL "")
@@ -37,9 +29,6 @@ if(EXISTS "${WORK}/data/minitest/results.json")
   file(READ "${WORK}/data/minitest/results.json" results)
   if(NOT results MATCHES "a module that finishes on a thread")
     string(APPEND failed "results.json lacks the cases:\n${results}\n")
-  endif()
-  if(CLIENT AND NOT results MATCHES "\"realm\": *\"client\"")
-    string(APPEND failed "results.json lacks the client's cases:\n${results}\n")
   endif()
 else()
   string(APPEND failed "the run wrote no data/minitest/results.json\n")

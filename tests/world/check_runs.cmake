@@ -1,7 +1,8 @@
 # How a run ends and what its exit status says, one luahost run a case:
 # errors reported where the run goes on, engine.CloseServer, quit, os.exit,
-# --timeout, and usage errors. LUAHOST is the program, after its emulator,
-# separated by '|'; WORK a scratch folder. Under an emulator, whose every
+# --timeout, --fast, and usage errors. LUAHOST is the program, after its emulator,
+# separated by '|'; WORK a scratch folder; PREFIX how the program sees this
+# machine's paths ("Z:" under Wine). Under an emulator, whose every
 # start is costly, only the cases of the system's own clock, sleep and
 # threads run.
 cmake_minimum_required(VERSION 3.25)
@@ -42,6 +43,14 @@ run("--timeout ends a run that takes longer" 3 "^$" "took longer than --timeout 
   --timeout 0.3 -e "timer.Create('t', 1, 0, function() end)")
 run("--timeout stops code that never returns to the frame loop" 3 "^$" "--timeout 0.2 seconds"
   --timeout 0.2 -e "while true do end")
+# --fast: a minute of game time well within a timeout of 20 seconds, a
+# frame's time a tick on either realm; and a game folder's the same.
+run("--fast runs frames back to back, a tick of game time each" 0 "^true\ttrue\n$" "^$"
+  --fast --timeout 20 -e "timer.Simple(60, function() print(CurTime() >= 60, FrameTime() == engine.TickInterval()) end)")
+file(REMOVE_RECURSE "${WORK}")
+file(WRITE "${WORK}/lua/autorun/wait.lua"
+  "timer.Simple(60, function() print(engine.TickCount() >= 60 * 66) RunConsoleCommand('quit') end)")
+run("--fast with --game" 0 "^true\n$" "^$" --fast --timeout 20 --game "${PREFIX}${WORK}")
 if(NOT emulated)
   run("a run whose timers all ran" 0 "^ran\n$" "^$"
     -e "timer.Simple(0, function() print('ran') end)")

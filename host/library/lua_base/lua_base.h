@@ -28,6 +28,11 @@ class LuaBase final : public GarrysMod::Lua::ILuaBase {
   // calls a module's entry.
   void bind(lua_State* thread) { thread_ = thread; }
 
+  // Where the registry keeps the engine's own type(), which the script
+  // functions over types replace: the trace compiler knows it, and not a
+  // function of ours.
+  static constexpr char kEngineTypeKey[] = "vesk.engineType";
+
   // The name of a type id as GetTypeName gives it; never NULL.
   const char* typeName(int type) const;
   // The game's name for one of its own type ids past the engine's

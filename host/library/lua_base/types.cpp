@@ -280,6 +280,8 @@ void LuaBase::SetUserType(int stackPos, void* data) {
 
 void LuaBase::makeTypeFunctions() {
   lua_register(thread_, "FindMetaTable", findMetaTable);
+  lua_getglobal(thread_, "type");
+  lua_setfield(thread_, LUA_REGISTRYINDEX, kEngineTypeKey);
   lua_register(thread_, "type", scriptType);
   for (int type = TYPE_NONE; type <= TYPE_COUNT; ++type) {
     lua_pushinteger(thread_, type);

@@ -80,3 +80,34 @@ function world.needString(value, number, name)
   end
   world.argumentError(number, name, "string", value)
 end
+
+-- As argumentError, for the game's native functions written here (the
+-- methods of its types): named as the caller called it, and, called as a
+-- method (v:Add(x)), the value it is called on not counted, as the
+-- engine's luaL_argerror names and counts. methodArgumentProblem raises
+-- the same error with a message of its own in the parentheses.
+function world.methodArgumentProblem(number, name, message)
+  local level = callerLevel()
+  local info = debug.getinfo(level - 1, "n")
+  name = info ~= nil and info.name or name
+  if info ~= nil and info.namewhat == "method" then
+    number = number - 1
+    if number == 0 then
+      error(string.format("calling '%s' on bad self (%s)", name, message), level)
+    end
+  end
+  error(string.format("bad argument #%d to '%s' (%s)", number, name, message), level)
+end
+
+function world.methodArgumentError(number, name, expected, value)
+  world.methodArgumentProblem(number, name, string.format("%s expected, got %s", expected,
+    type(value)))
+end
+
+function world.methodNeedNumber(value, number, name)
+  local n = tonumber(value)
+  if n == nil then
+    world.methodArgumentError(number, name, "number", value)
+  end
+  return n
+end

@@ -1,48 +1,193 @@
--- minitest: a test framework in the shape game projects use (its runner:
--- minitest/run.lua). On the first Tick it runs the server's cases; then,
--- with minitest_client_enable 1 and a client connected, the client runs
--- its own and sends their results back. All of them go into
--- data/minitest/results.json, and the server closes when the last is done.
-local minitest = include("minitest/run.lua")
-local clientEnabled = CreateConVar("minitest_client_enable", "0", FCVAR_REPLICATED,
-  "Run the client's cases after the server's")
+-- minitest: a test framework in the shape game projects use. Every file
+-- under lua/tests/PROJECT/ returns a group: {groupName, beforeEach, cases =
+-- {{name, func, async, timeout, skip}}}. On the first Tick it runs them all,
+-- one case after another: func(state) for a plain case; func(state, done,
+-- fail) for an async one, which passes when done() is called before its
+-- timeout (seconds of game time). Each result is printed as it comes, all of
+-- them go into data/minitest/results.json, and the server closes when the
+-- last is done.
+--
+-- It announces what happens through hooks any addon can add to, as the
+-- game's test frameworks do:
+--   GLuaTest_StartedTestRun(groups)
+--   GLuaTest_LogTestResult(result)   result: {success, skipped, case, testGroup,
+--                                    errInfo = {reason, sourceFile, lineNumber}}
+--   GLuaTest_LoggedTestFailure(errInfo)  after a failure is printed, also for
+--                                    a file that did not load (no result)
+--   GLuaTest_Finished(groups, results, duration)
+-- and takes the settings gluatest_server_enable and gluatest_client_enable
+-- (run in that realm; 1 by default) and gluatest_selftest_enable (its own
+-- cases, lua/minitest/selftest.lua, too; 0 by default).
+local serverEnable = CreateConVar("gluatest_server_enable", "1")
+local clientEnable = CreateConVar("gluatest_client_enable", "1")
+local selftestEnable = CreateConVar("gluatest_selftest_enable", "0")
 
-util.AddNetworkString("minitest_run")
-util.AddNetworkString("minitest_results")
-AddCSLuaFile("minitest/run.lua")
-for _, name in ipairs(minitest.files("client")) do AddCSLuaFile(name) end
+local groups, queue, results = {}, {}, {}
+local passed, failures = 0, 0  -- failures: the failed cases and the files that did not load
+local startedAt
 
-local all, failed = {}, 0
+-- A file along LUA by its name under the game folder: lua/ first, then each
+-- addon's lua/ in name order, as the search path merges them.
+local function gamePath(name)
+  if file.Exists("lua/" .. name, "MOD") then return "lua/" .. name end
+  local _, addons = file.Find("addons/*", "MOD")
+  for _, addon in ipairs(addons) do
+    local path = "addons/" .. addon .. "/lua/" .. name
+    if file.Exists(path, "MOD") then return path end
+  end
+end
+
+-- The line an error message names in file (its chunk name's file), if it
+-- names that file; a long name is shortened at the front ("...").
+local function lineIn(message, path)
+  local where, line = tostring(message):match("^(.-):(%d+): ")
+  if where == nil then return nil end
+  where = where:gsub("^%.%.%.", "")
+  if path:sub(-#where) == where then return tonumber(line) end
+end
+
+local function reasonOf(message)
+  local text = tostring(message)
+  return text:match("^.-:%d+: (.*)$") or text
+end
+
+local function logFailure(info)
+  MsgC(Color(255, 0, 0), "FAIL ", Color(255, 255, 255), info.sourceFile or "?", ":",
+    tostring(info.lineNumber or "?"), ": ", info.reason, "\n")
+  hook.Run("GLuaTest_LoggedTestFailure", info)
+end
+
+local function loadGroup(name)
+  local path = gamePath(name)
+  local func, err = CompileString(file.Read(name, "LUA") or "", path, false)
+  local ok, group = false, err
+  if type(func) == "function" then ok, group = pcall(func) end
+  if ok and istable(group) then
+    group.source = "@" .. path
+    return group
+  end
+  failures = failures + 1
+  local info = {reason = ok and "the file returned no group" or reasonOf(group), sourceFile = path,
+    lineNumber = not ok and lineIn(group, path) or nil}
+  logFailure(info)
+end
+
+local function loadGroups()
+  local _, projects = file.Find("tests/*", "LUA")
+  local names = {}
+  for _, project in ipairs(projects) do
+    for _, name in ipairs((file.Find("tests/" .. project .. "/*.lua", "LUA"))) do
+      names[#names + 1] = "tests/" .. project .. "/" .. name
+    end
+  end
+  if selftestEnable:GetBool() then names[#names + 1] = "minitest/selftest.lua" end
+  for _, name in ipairs(names) do
+    local group = loadGroup(name)
+    if group then
+      groups[#groups + 1] = group
+      for _, case in ipairs(group.cases or {}) do queue[#queue + 1] = {group = group, case = case} end
+    end
+  end
+end
+
+-- Where in the group's file a failure happened: the line the message names
+-- there, else the innermost frame of the file on the stack, else the case's
+-- own first line.
+local function errInfoOf(item, message, level)
+  local path = item.group.source:sub(2)
+  local line = lineIn(message, path)
+  for depth = level or 3, 40 do
+    if line then break end
+    local frame = debug.getinfo(depth, "Sl")
+    if frame == nil then break end
+    if frame.source == item.group.source then line = frame.currentline end
+  end
+  line = line or debug.getinfo(item.case.func, "S").linedefined
+  return {reason = reasonOf(message), sourceFile = path, lineNumber = line}
+end
+
+local function record(item, outcome, info)
+  local result = {case = item.case, testGroup = item.group, success = outcome == "passed",
+    skipped = outcome == "skipped" or nil, errInfo = info}
+  results[#results + 1] = result
+  local label = item.group.groupName .. " / " .. item.case.name
+  if outcome == "passed" then
+    passed = passed + 1
+    MsgC(Color(0, 255, 0), "PASS ", Color(255, 255, 255), label, "\n")
+  elseif outcome == "skipped" then
+    MsgC(Color(255, 255, 0), "SKIP ", Color(255, 255, 255), label, "\n")
+  end
+  hook.Run("GLuaTest_LogTestResult", result)
+  if outcome == "failed" then
+    failures = failures + 1
+    MsgC(Color(255, 0, 0), "FAIL ", Color(255, 255, 255), label, ": ", info.reason, "\n")
+    logFailure(info)
+  end
+end
+
+local runNext
 
 local function finish()
   file.CreateDir("minitest")
-  file.Write("minitest/results.json", util.TableToJSON(all, true))
-  MsgN(("minitest: %d passed, %d failed"):format(#all - failed, failed))
-  if failed > 0 then ErrorNoHalt(("minitest: %d cases failed\n"):format(failed)) end
+  local kept = {}
+  for i, result in ipairs(results) do
+    kept[i] = {group = result.testGroup.groupName, name = result.case.name, passed = result.success,
+      reason = result.errInfo and result.errInfo.reason}
+  end
+  file.Write("minitest/results.json", util.TableToJSON(kept, true))
+  MsgN(("minitest: %d passed, %d failed"):format(passed, failures))
+  if failures > 0 then ErrorNoHalt(("minitest: %d cases failed\n"):format(failures)) end
+  hook.Run("GLuaTest_Finished", groups, results, SysTime() - startedAt)
   engine.CloseServer()
 end
 
-local function add(results, failures)
-  for _, result in ipairs(results) do all[#all + 1] = result end
-  failed = failed + failures
+local function runAsync(item, state)
+  local settled = false
+  local function settle(outcome, info)
+    if settled then return end
+    settled = true
+    timer.Remove("minitest_timeout")
+    record(item, outcome, info)
+    timer.Simple(0, runNext)
+  end
+  timer.Create("minitest_timeout", item.case.timeout or 5, 1, function()
+    settle("failed", {reason = "timed out", sourceFile = item.group.source:sub(2),
+      lineNumber = debug.getinfo(item.case.func, "S").linedefined})
+  end)
+  local function done() settle("passed") end
+  local function fail(reason)
+    settle("failed", errInfoOf(item, reason or "failed", 3))
+  end
+  local ok, err = xpcall(item.case.func, function(message) return errInfoOf(item, message) end,
+    state, done, fail)
+  if not ok then settle("failed", err) end
 end
 
-net.Receive("minitest_results", function()
-  local results = net.ReadTable()
-  add(results, net.ReadUInt(16))
+function runNext()
+  while #queue > 0 do
+    local item = table.remove(queue, 1)
+    local state = {}
+    if item.case.skip then
+      record(item, "skipped")
+    else
+      if item.group.beforeEach then item.group.beforeEach(state) end
+      if item.case.async then
+        runAsync(item, state)
+        return
+      end
+      local ok, info = xpcall(item.case.func, function(message) return errInfoOf(item, message) end,
+        state)
+      record(item, ok and "passed" or "failed", not ok and info or nil)
+    end
+  end
   finish()
-end)
+end
 
 hook.Add("Tick", "minitest", function()
   hook.Remove("Tick", "minitest")
-  minitest.run("server", function(results, failures)
-    add(results, failures)
-    local client = player and player.GetHumans and player.GetHumans()[1]
-    if clientEnabled:GetBool() and client then
-      net.Start("minitest_run")
-      net.Send(client)
-    else
-      finish()
-    end
-  end)
+  if not (SERVER and serverEnable or clientEnable):GetBool() then return end
+  startedAt = SysTime()
+  loadGroups()
+  hook.Run("GLuaTest_StartedTestRun", groups)
+  runNext()
 end)

@@ -69,7 +69,7 @@ return {
       expect(file.IsDir("tests/project", "LUA"), true, "IsDir")
       local files, folders = file.Find("autorun/*", "LUA")
       expect(table.concat(files, " "), "a_project.lua b_base.lua", "Find's files")
-      expect(table.concat(folders, " "), "client server", "Find's folders")
+      expect(table.concat(folders, " "), "server", "Find's folders")
     end},
     {name = "nothing outside the game folder, writes only in data/", func = function()
       for _, name in ipairs({"../../../../../etc/hostname", "..", "a/../../x", "C:/Windows/win.ini",

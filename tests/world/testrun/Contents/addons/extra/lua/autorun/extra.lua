@@ -1,0 +1,1 @@
+EXTRA_LOADED = debug.getinfo(1, "S").source

@@ -1,0 +1,2 @@
+GM.Name = "Fixture mode"
+GM.Loaded = true

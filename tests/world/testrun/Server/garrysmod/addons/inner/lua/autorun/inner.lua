@@ -1,0 +1,1 @@
+INNER_LOADED = debug.getinfo(1, "S").source

@@ -1,0 +1,1 @@
+GM.Loaded = true

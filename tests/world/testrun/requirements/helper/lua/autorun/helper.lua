@@ -1,0 +1,1 @@
+HELPER_LOADED = debug.getinfo(1, "S").source
