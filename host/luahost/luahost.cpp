@@ -40,8 +40,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: luahost [--bin DIR] [--realm client|server] [--game DIR [--client]]\n"
-    "               [--timeout SECONDS] [--fast] [+NAME VALUE] [-e CHUNK] [-l NAME] [-i]\n"
-    "               [-v] [--] [SCRIPT | -] [ARG...]\n"
+    "               [--timeout SECONDS] [--fast] [+NAME VALUE] [-e CHUNK] [-l NAME]\n"
+    "               [-i] [-v] [--] [SCRIPT | -] [ARG...]\n"
     "       luahost --test PROJECT --gluatest DIR [--addons DIR] [--overrides DIR]\n"
     "               [--junit FILE] [--fast] [--timeout SECONDS] [+NAME VALUE]\n";
 
