@@ -1,17 +1,24 @@
 #include "file_library.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
+#include "lua_base.h"
 #include "terminal.h"
 #include "utf8_path.h"
 
@@ -19,7 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kFileType[] = "vesk.File";
+// The game's name of the type, under which its metatable is registered.
+constexpr char kFileType[] = "File";
 
 const GameFolder& folderOf(lua_State* thread) {
   return *static_cast<const GameFolder*>(lua_touserdata(thread, lua_upvalueindex(1)));
@@ -319,10 +327,37 @@ int fileSize(lua_State* thread) {
   return 1;
 }
 
-// ---- file.Open and the object it gives.
+// Whether it was renamed: both names in data/, and none replaced (a file
+// there already stays, on every system).
+int fileRename(lua_State* thread) {
+  const char* from = luaL_checkstring(thread, 1);
+  const char* to = luaL_checkstring(thread, 2);
+  Failure failure;
+  bool renamed = false;
+  try {
+    const std::optional<fs::path> source = dataFile(thread, "Rename", from);
+    const std::optional<fs::path> target = source ? dataFile(thread, "Rename", to) : std::nullopt;
+    std::error_code error;
+    if (target && fs::exists(*source, error) && !fs::exists(*target, error) && !error) {
+      fs::rename(*source, *target, error);
+      renamed = !error;
+    }
+  } catch (const std::exception& error) {
+    failure.set("Rename", error);
+  }
+  if (failure.text[0] != '\0') return failure.raise(thread);
+  lua_pushboolean(thread, renamed);
+  return 1;
+}
 
+// ---- file.Open and the File it gives.
+
+// A File's block: the typed value's header first, whose type byte TypeID
+// reads, then the stream (null once closed).
 struct OpenFile {
+  GarrysMod::Lua::TypedValue value;
   std::FILE* file;
+  bool reading;
 };
 
 std::FILE* openPath(const fs::path& file, const char* mode) {
@@ -334,10 +369,56 @@ std::FILE* openPath(const fs::path& file, const char* mode) {
 #endif
 }
 
-std::FILE* checkOpen(lua_State* thread) {
+// Positions past 2 GB, where long has 32 bits (Windows).
+std::int64_t tellOf(std::FILE* file) {
+#ifdef _WIN32
+  return _ftelli64(file);
+#else
+  return ftello(file);
+#endif
+}
+
+bool seekTo(std::FILE* file, std::int64_t offset, int whence) {
+#ifdef _WIN32
+  return _fseeki64(file, offset, whence) == 0;
+#else
+  return fseeko(file, static_cast<off_t>(offset), whence) == 0;
+#endif
+}
+
+std::int64_t sizeOf(std::FILE* file) {
+  const std::int64_t at = tellOf(file);
+  seekTo(file, 0, SEEK_END);
+  const std::int64_t size = tellOf(file);
+  seekTo(file, at, SEEK_SET);
+  return size;
+}
+
+// Every method has its name as its upvalue, for the error of a closed file.
+OpenFile& checkOpen(lua_State* thread) {
   auto* open = static_cast<OpenFile*>(luaL_checkudata(thread, 1, kFileType));
-  if (open->file == nullptr) luaL_error(thread, "the file is closed");
-  return open->file;
+  if (open->file == nullptr) {
+    luaL_error(thread, "File:%s: the file is closed", lua_tostring(thread, lua_upvalueindex(1)));
+  }
+  return *open;
+}
+
+std::FILE* checkFile(lua_State* thread) { return checkOpen(thread).file; }
+
+// The stream to read, or null for a file open for writing, which reads
+// nothing: the C library is not asked, as reading a stream opened only to
+// write is undefined there (Windows' gives bytes).
+std::FILE* readable(lua_State* thread) {
+  const OpenFile& open = checkOpen(thread);
+  return open.reading ? open.file : nullptr;
+}
+
+void write(lua_State* thread, const OpenFile& open, const void* data, std::size_t size) {
+  const char* method = lua_tostring(thread, lua_upvalueindex(1));
+  if (open.reading) luaL_error(thread, "File:%s: the file is open for reading", method);
+  if (std::fwrite(data, 1, size, open.file) != size) {
+    luaL_error(thread, "File:%s: cannot write the file", method);
+  }
 }
 
 int fileOpen(lua_State* thread) {
@@ -350,11 +431,14 @@ int fileOpen(lua_State* thread) {
     return luaL_argerror(thread, 2, "one of r, rb, w, wb, a, ab expected");
   }
   auto* open = static_cast<OpenFile*>(lua_newuserdata(thread, sizeof(OpenFile)));
+  open->value = {nullptr, static_cast<unsigned char>(GarrysMod::Lua::TYPE_FILE)};
   open->file = nullptr;
+  open->reading = reading;
   luaL_getmetatable(thread, kFileType);
   lua_setmetatable(thread, -2);
   Failure failure;
   try {
+    // Always binary: a file reads the same on every system.
     std::string binary(text.substr(0, 1));
     binary += 'b';
     if (reading) {
@@ -379,13 +463,13 @@ int fileOpen(lua_State* thread) {
 // f:Read(count): count bytes, or the rest of the file without a count;
 // nil when nothing is left.
 int objectRead(lua_State* thread) {
-  std::FILE* file = checkOpen(thread);
-  luaL_Buffer buffer;
-  luaL_buffinit(thread, &buffer);
+  std::FILE* file = readable(thread);
   const bool all = lua_isnoneornil(thread, 2);
   const lua_Integer count = all ? 0 : luaL_checkinteger(thread, 2);
   luaL_argcheck(thread, count >= 0, 2, "a count of 0 or more expected");
-  auto left = all ? ~std::size_t{0} : static_cast<std::size_t>(count);
+  luaL_Buffer buffer;
+  luaL_buffinit(thread, &buffer);
+  auto left = file == nullptr ? 0 : all ? ~std::size_t{0} : static_cast<std::size_t>(count);
   std::size_t total = 0;
   while (left > 0) {
     char* room = luaL_prepbuffer(&buffer);
@@ -405,11 +489,11 @@ int objectRead(lua_State* thread) {
 
 // f:ReadLine(): the next line with its line break; nil at the end.
 int objectReadLine(lua_State* thread) {
-  std::FILE* file = checkOpen(thread);
+  std::FILE* file = readable(thread);
   luaL_Buffer buffer;
   luaL_buffinit(thread, &buffer);
   bool any = false;
-  for (int c; (c = std::fgetc(file)) != EOF;) {
+  for (int c; file != nullptr && (c = std::fgetc(file)) != EOF;) {
     any = true;
     luaL_addchar(&buffer, static_cast<char>(c));
     if (c == '\n') break;
@@ -423,58 +507,185 @@ int objectReadLine(lua_State* thread) {
 }
 
 int objectWrite(lua_State* thread) {
-  std::FILE* file = checkOpen(thread);
+  const OpenFile& open = checkOpen(thread);
   std::size_t length = 0;
   const char* data = luaL_checklstring(thread, 2, &length);
-  if (std::fwrite(data, 1, length, file) != length)
-    return luaL_error(thread, "cannot write the file");
+  write(thread, open, data, length);
+  return 0;
+}
+
+// ---- The binary reads and writes: little-endian, whatever the machine.
+
+// The next Size bytes as a little-endian number; nothing when fewer are
+// left (the position is then at the end).
+template <std::size_t Size>
+std::optional<std::uint64_t> readLittle(lua_State* thread) {
+  std::FILE* file = readable(thread);
+  unsigned char bytes[Size];
+  if (file == nullptr || std::fread(bytes, 1, Size, file) != Size) return std::nullopt;
+  std::uint64_t value = 0;
+  for (std::size_t i = Size; i-- > 0;) value = value << 8 | bytes[i];
+  return value;
+}
+
+template <std::size_t Size>
+void writeLittle(lua_State* thread, const OpenFile& open, std::uint64_t value) {
+  unsigned char bytes[Size];
+  for (std::size_t i = 0; i < Size; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+  write(thread, open, bytes, Size);
+}
+
+// A whole number's low 32 bits, as a C cast of a number in range gives
+// them (-1 is 0xFFFFFFFF); the fraction goes, NaN and the infinities are 0.
+std::uint32_t low32(lua_Number number) {
+  if (!std::isfinite(number)) return 0;
+  double wrapped = std::fmod(std::trunc(number), 4294967296.0);
+  if (wrapped < 0) wrapped += 4294967296.0;
+  return static_cast<std::uint32_t>(wrapped);
+}
+
+// The number as the nearest float; past the largest float, an infinity.
+float toFloat(lua_Number number) {
+  if (number > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (number < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(number);
+}
+
+template <std::size_t Size, class Type>
+int readNumber(lua_State* thread) {
+  const std::optional<std::uint64_t> bits = readLittle<Size>(thread);
+  if (!bits) {
+    lua_pushnil(thread);
+  } else if constexpr (std::is_floating_point_v<Type>) {
+    lua_pushnumber(
+        thread,
+        static_cast<lua_Number>(std::bit_cast<Type>(
+            static_cast<std::conditional_t<Size == 4, std::uint32_t, std::uint64_t>>(*bits))));
+  } else {
+    lua_pushnumber(thread, static_cast<lua_Number>(static_cast<Type>(*bits)));
+  }
+  return 1;
+}
+
+template <std::size_t Size>
+int writeWhole(lua_State* thread) {
+  const OpenFile& open = checkOpen(thread);
+  writeLittle<Size>(thread, open, low32(luaL_checknumber(thread, 2)));
+  return 0;
+}
+
+int objectReadBool(lua_State* thread) {
+  const std::optional<std::uint64_t> byte = readLittle<1>(thread);
+  if (byte) {
+    lua_pushboolean(thread, *byte != 0);
+  } else {
+    lua_pushnil(thread);
+  }
+  return 1;
+}
+
+int objectWriteBool(lua_State* thread) {
+  const OpenFile& open = checkOpen(thread);
+  luaL_checktype(thread, 2, LUA_TBOOLEAN);
+  writeLittle<1>(thread, open, lua_toboolean(thread, 2) ? 1 : 0);
+  return 0;
+}
+
+int objectWriteFloat(lua_State* thread) {
+  const OpenFile& open = checkOpen(thread);
+  writeLittle<4>(thread, open, std::bit_cast<std::uint32_t>(toFloat(luaL_checknumber(thread, 2))));
+  return 0;
+}
+
+int objectWriteDouble(lua_State* thread) {
+  const OpenFile& open = checkOpen(thread);
+  writeLittle<8>(thread, open, std::bit_cast<std::uint64_t>(luaL_checknumber(thread, 2)));
+  return 0;
+}
+
+// A 64-bit number goes to and from Lua as its decimal text: a double holds
+// only 53 bits.
+int objectReadUInt64(lua_State* thread) {
+  const std::optional<std::uint64_t> value = readLittle<8>(thread);
+  if (value) {
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, *value).ptr;
+    lua_pushlstring(thread, text, static_cast<std::size_t>(end - text));
+  } else {
+    lua_pushnil(thread);
+  }
+  return 1;
+}
+
+// Decimal text of 0 to 2^64 - 1, or a number that is a whole one in that
+// range.
+int objectWriteUInt64(lua_State* thread) {
+  const OpenFile& open = checkOpen(thread);
+  std::uint64_t value = 0;
+  bool valid = false;
+  if (lua_type(thread, 2) == LUA_TNUMBER) {
+    const lua_Number number = lua_tonumber(thread, 2);
+    valid = number >= 0 && number < 18446744073709551616.0 && std::trunc(number) == number;
+    if (valid) value = static_cast<std::uint64_t>(number);
+  } else {
+    std::size_t length = 0;
+    const char* text = luaL_checklstring(thread, 2, &length);
+    const auto [end, error] = std::from_chars(text, text + length, value);
+    valid = length > 0 && error == std::errc() && end == text + length;
+  }
+  luaL_argcheck(thread, valid, 2, "decimal text of a whole number from 0 to 2^64 - 1 expected");
+  writeLittle<8>(thread, open, value);
   return 0;
 }
 
 int objectSize(lua_State* thread) {
-  std::FILE* file = checkOpen(thread);
-  const long at = std::ftell(file);
-  std::fseek(file, 0, SEEK_END);
-  const long size = std::ftell(file);
-  std::fseek(file, at, SEEK_SET);
-  lua_pushnumber(thread, static_cast<lua_Number>(size));
+  lua_pushnumber(thread, static_cast<lua_Number>(sizeOf(checkFile(thread))));
   return 1;
 }
 
 int objectTell(lua_State* thread) {
-  lua_pushnumber(thread, static_cast<lua_Number>(std::ftell(checkOpen(thread))));
+  lua_pushnumber(thread, static_cast<lua_Number>(tellOf(checkFile(thread))));
   return 1;
 }
 
 int objectSeek(lua_State* thread) {
-  std::FILE* file = checkOpen(thread);
+  std::FILE* file = checkFile(thread);
   const lua_Integer position = luaL_checkinteger(thread, 2);
   luaL_argcheck(thread, position >= 0, 2, "a position of 0 or more expected");
-  std::fseek(file, static_cast<long>(position), SEEK_SET);
+  seekTo(file, position, SEEK_SET);
   return 0;
 }
 
+// f:Skip(count): moves on by count bytes (back when negative); the new
+// position.
 int objectSkip(lua_State* thread) {
-  std::FILE* file = checkOpen(thread);
-  std::fseek(file, static_cast<long>(luaL_checkinteger(thread, 2)), SEEK_CUR);
-  lua_pushnumber(thread, static_cast<lua_Number>(std::ftell(file)));
+  std::FILE* file = checkFile(thread);
+  seekTo(file, luaL_checkinteger(thread, 2), SEEK_CUR);
+  lua_pushnumber(thread, static_cast<lua_Number>(tellOf(file)));
   return 1;
 }
 
 // Whether the position is at the end (not only after a read past it).
 int objectEndOfFile(lua_State* thread) {
-  std::FILE* file = checkOpen(thread);
-  const int c = std::fgetc(file);
-  if (c != EOF) std::ungetc(c, file);
-  lua_pushboolean(thread, c == EOF);
+  const OpenFile& open = checkOpen(thread);
+  bool end = true;
+  if (open.reading) {
+    const int c = std::fgetc(open.file);
+    if (c != EOF) std::ungetc(c, open.file);
+    end = c == EOF;
+  } else {
+    end = tellOf(open.file) >= sizeOf(open.file);
+  }
+  lua_pushboolean(thread, end);
   return 1;
 }
 
 int objectFlush(lua_State* thread) {
-  std::fflush(checkOpen(thread));
+  std::fflush(checkFile(thread));
   return 0;
 }
 
+// Closing a closed file does nothing; any other use of it is an error.
 int objectClose(lua_State* thread) {
   auto* open = static_cast<OpenFile*>(luaL_checkudata(thread, 1, kFileType));
   if (open->file != nullptr) std::fclose(open->file);
@@ -482,29 +693,60 @@ int objectClose(lua_State* thread) {
   return 0;
 }
 
-}  // namespace
-
-void openFileLibrary(lua_State* thread, const GameFolder& folder) {
-  luaL_newmetatable(thread, kFileType);
-  const luaL_Reg methods[] = {{"Read", objectRead},   {"ReadLine", objectReadLine},
-                              {"Write", objectWrite}, {"Size", objectSize},
-                              {"Tell", objectTell},   {"Seek", objectSeek},
-                              {"Skip", objectSkip},   {"EndOfFile", objectEndOfFile},
-                              {"Flush", objectFlush}, {"Close", objectClose},
-                              {nullptr, nullptr}};
-  lua_newtable(thread);
-  luaL_register(thread, nullptr, methods);
+// FindMetaTable("File") with the methods in it, as the game has them,
+// made through the state's interface (bound to the main thread while the
+// world opens), which gives the game's name the game's id, TYPE_FILE.
+void makeFileType(lua_State* thread) {
+  static_cast<LuaBase*>(thread->luabase)->CreateMetaTable(kFileType);
+  const luaL_Reg methods[] = {{"Read", objectRead},
+                              {"ReadLine", objectReadLine},
+                              {"ReadByte", readNumber<1, std::uint8_t>},
+                              {"ReadBool", objectReadBool},
+                              {"ReadShort", readNumber<2, std::int16_t>},
+                              {"ReadUShort", readNumber<2, std::uint16_t>},
+                              {"ReadLong", readNumber<4, std::int32_t>},
+                              {"ReadULong", readNumber<4, std::uint32_t>},
+                              {"ReadFloat", readNumber<4, float>},
+                              {"ReadDouble", readNumber<8, double>},
+                              {"ReadUInt64", objectReadUInt64},
+                              {"Write", objectWrite},
+                              {"WriteByte", writeWhole<1>},
+                              {"WriteBool", objectWriteBool},
+                              {"WriteShort", writeWhole<2>},
+                              {"WriteUShort", writeWhole<2>},
+                              {"WriteLong", writeWhole<4>},
+                              {"WriteULong", writeWhole<4>},
+                              {"WriteFloat", objectWriteFloat},
+                              {"WriteDouble", objectWriteDouble},
+                              {"WriteUInt64", objectWriteUInt64},
+                              {"Size", objectSize},
+                              {"Tell", objectTell},
+                              {"Seek", objectSeek},
+                              {"Skip", objectSkip},
+                              {"EndOfFile", objectEndOfFile},
+                              {"Flush", objectFlush},
+                              {"Close", objectClose}};
+  for (const luaL_Reg& method : methods) {
+    lua_pushstring(thread, method.name);
+    lua_pushcclosure(thread, method.func, 1);
+    lua_setfield(thread, -2, method.name);
+  }
+  lua_pushvalue(thread, -1);
   lua_setfield(thread, -2, "__index");
   lua_pushcfunction(thread, objectClose);
   lua_setfield(thread, -2, "__gc");
   lua_pop(thread, 1);
+}
 
-  const luaL_Reg functions[] = {{"Read", fileRead},     {"Exists", fileExists},
-                                {"IsDir", fileIsDir},   {"Find", fileFind},
-                                {"Open", fileOpen},     {"Write", fileWrite},
-                                {"Append", fileAppend}, {"CreateDir", fileCreateDir},
-                                {"Delete", fileDelete}, {"Time", fileTime},
-                                {"Size", fileSize}};
+}  // namespace
+
+void openFileLibrary(lua_State* thread, const GameFolder& folder) {
+  makeFileType(thread);
+  const luaL_Reg functions[] = {
+      {"Read", fileRead},     {"Exists", fileExists},       {"IsDir", fileIsDir},
+      {"Find", fileFind},     {"Open", fileOpen},           {"Write", fileWrite},
+      {"Append", fileAppend}, {"CreateDir", fileCreateDir}, {"Delete", fileDelete},
+      {"Rename", fileRename}, {"Time", fileTime},           {"Size", fileSize}};
   lua_createtable(thread, 0, static_cast<int>(std::size(functions)));
   for (const luaL_Reg& function : functions) {
     lua_pushlightuserdata(thread, const_cast<GameFolder*>(&folder));

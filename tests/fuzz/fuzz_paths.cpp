@@ -20,6 +20,7 @@
 
 #include "file_library.h"
 #include "game_folder.h"
+#include "lua_base.h"
 
 namespace fs = std::filesystem;
 
@@ -50,6 +51,7 @@ struct Scratch {
   fs::path root;
   GameFolder* folder = nullptr;
   lua_State* lua = nullptr;
+  LuaBase* base = nullptr;  // the File type is made through the interface
   std::vector<std::string> before;
 
   Scratch() {
@@ -64,6 +66,7 @@ struct Scratch {
     folder = new GameFolder(root / "game");
     lua = luaL_newstate();
     luaL_openlibs(lua);
+    base = new LuaBase(lua);
     openFileLibrary(lua, *folder);
     before = entries(root);
   }

@@ -1,7 +1,8 @@
-# Runs files.lua with --game on a copy of tests/world/paths/ in WORK, with
-# data/outside a link to a folder beside the copy where the system allows
-# one. LUAHOST is the program after its emulator, separated by '|'; PREFIX
-# how it sees this machine's paths ("Z:" under Wine).
+# Runs SCRIPT (files.lua, file.lua) with --game on a copy of
+# tests/world/paths/ in WORK, with data/outside a link to a folder beside
+# the copy where the system allows one, and require finding the modules
+# beside SCRIPT (cases.lua). LUAHOST is the program after its emulator,
+# separated by '|'; PREFIX how it sees this machine's paths ("Z:" under Wine).
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" LUAHOST "${LUAHOST}")
 file(REMOVE_RECURSE "${WORK}")
@@ -14,6 +15,8 @@ if(NOT WIN32 AND NOT LUAHOST MATCHES "wine")
     set(link -e "OUTSIDE_LINK = true")
   endif()
 endif()
+get_filename_component(scripts "${SCRIPT}" DIRECTORY)
+set(ENV{LUA_PATH} "${PREFIX}${scripts}/?.lua;;")
 execute_process(COMMAND ${LUAHOST} --timeout 60 --game "${PREFIX}${WORK}/game" ${link}
     "${PREFIX}${SCRIPT}"
   RESULT_VARIABLE status)

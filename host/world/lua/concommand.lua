@@ -8,6 +8,9 @@
 -- world.isCommand(name)          whether a command (Lua's or the engine's) has the name
 -- world.runCommand(name, argumentText) runs a command, or sets a setting, as
 --                                the console does with a line "name argumentText"
+-- world.runClientCommand(player, name, arguments) runs a command a client sent
+-- On a client beside a server, a name neither a command nor a setting here
+-- is sent to the server, to run there as the client's.
 local world = ...
 
 concommand = {}
@@ -92,6 +95,11 @@ local function dispatch(name, arguments, argumentText)
     return world.protectedCall(commands[key], nil, key, arguments, argumentText)
   end
   local convar = world.findSetting(key)
+  if convar == nil and world.twoRealms and not world.server then
+    -- A command only the server has runs there, as this client's.
+    world.network.sendCommand(name, arguments)
+    return true
+  end
   if convar == nil then
     -- Looked up now: a script may take over the reporting of errors.
     ErrorNoHalt("Unknown command: " .. name .. "\n")
@@ -132,6 +140,16 @@ local function join(arguments)
     words[i] = (argument == "" or argument:find("%s")) and '"' .. argument .. '"' or argument
   end
   return table.concat(words, " ")
+end
+
+-- A command a client sent: a Lua command's function gets its player first.
+function world.runClientCommand(player, name, arguments)
+  local key = name:lower()
+  if commands[key] then
+    return world.protectedCall(commands[key], player, key, arguments, join(arguments))
+  end
+  ErrorNoHalt("Unknown command: " .. name .. "\n")
+  return false
 end
 
 function world.runCommand(name, argumentText)
