@@ -2,6 +2,7 @@
 // modules named on the command line, a script, the prompt, with require able
 // to load module libraries from a bin folder.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -38,9 +39,9 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: luahost [--bin DIR] [--realm client|server] [--game DIR] [--timeout SECONDS]\n"
-    "               [--fast] [+NAME VALUE] [-e CHUNK] [-l NAME] [-i] [-v] [--]\n"
-    "               [SCRIPT | -] [ARG...]\n"
+    "usage: luahost [--bin DIR] [--realm client|server] [--game DIR [--client]]\n"
+    "               [--timeout SECONDS] [--fast] [+NAME VALUE] [-e CHUNK] [-l NAME]\n"
+    "               [-i] [-v] [--] [SCRIPT | -] [ARG...]\n"
     "       luahost --test PROJECT --gluatest DIR [--addons DIR] [--overrides DIR]\n"
     "               [--junit FILE] [--fast] [--timeout SECONDS] [+NAME VALUE]\n";
 
@@ -64,6 +65,13 @@ constexpr char kHelp[] =
     "                  (lua/entities/) and weapons (lua/weapons/), frames until\n"
     "                  closed; +map NAME names the map (it has no geometry),\n"
     "                  +maxplayers N the player slots for bots (default 16)\n"
+    "  --client        with --game: one client connects once the server has started,\n"
+    "                  a Lua state of the client realm that runs only the files the\n"
+    "                  server sent it (AddCSLuaFile, autorun/, autorun/client/, ...),\n"
+    "                  its modules gmcl_ from the same bin folder; net messages, user\n"
+    "                  info and replicated settings go between the two, and the\n"
+    "                  client is a human player on the server (+client_name NAME,\n"
+    "                  +client_steamid ID); each error report names its realm\n"
     "  --fast          frames back to back: game time (CurTime, timers) a tick a\n"
     "                  frame, no wait between them; SysTime and RealTime stay real\n"
     "  --timeout SECONDS  end a run still going after SECONDS (exit status 3)\n"
@@ -103,7 +111,7 @@ constexpr char kHelp[] =
     "\n"
     "The sql library's database (and cookie's values in it) is the SQLite file\n"
     "sv.db in the game folder, or in the working folder without --game: made on\n"
-    "first use, and kept between runs.\n"
+    "first use, and kept between runs; --client's client has its own, cl.db.\n"
     "\n"
     "Exit status: 0 when everything ran, 1 on a Lua error (a module's gmod13_close\n"
     "raising one included), an error reported while the run went on (ErrorNoHalt\n"
@@ -147,6 +155,7 @@ struct Options {
   bool version = false;         // -v, -i
   bool chunks = false;          // any -e
   bool realmGiven = false;      // --realm
+  bool client = false;          // --client
   bool binGiven = false;        // --bin
   bool timeoutGiven = false;    // --timeout
   int script = 0;               // argv's index of SCRIPT; 0 for none
@@ -193,6 +202,10 @@ int parseOptions(int argc, char** argv, Options& options) {
     if (std::strcmp(option, "-") == 0) {
       options.scriptIsInput = true;
       break;
+    }
+    if (std::strcmp(option, "--client") == 0) {
+      options.client = true;
+      continue;
     }
     if (std::strcmp(option, "--fast") == 0) {
       options.world.fast = true;
@@ -282,6 +295,10 @@ int parseOptions(int argc, char** argv, Options& options) {
     printText(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
     return 2;
   }
+  if (options.client && !options.world.game) {
+    printText(stderr, "luahost: --client needs --game DIR\n%s", kUsage);
+    return 2;
+  }
   if (index < argc) options.script = index;
   if (options.script != 0 && !options.scriptIsInput) options.world.script = argv[options.script];
   if (testOnly != nullptr && !options.testing) {
@@ -354,6 +371,26 @@ fs::path programFile(std::string& why) {
   if (error) why = "/proc/self/exe: " + error.message();
   return error ? fs::path() : file;
 #endif
+}
+
+// The client's world beside the server's: the same game folder, and of the
+// server's command line only what tells it the game it joins.
+WorldOptions clientWorldOptions(const WorldOptions& server) {
+  WorldOptions client;
+  client.server = false;
+  client.game = true;
+  client.gameDir = server.gameDir;
+  client.network = server.network;
+  client.twoRealms = true;
+  for (const auto& pair : server.commandLine) {
+    std::string name = pair.first;
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "gamemode" || name == "map" || name == "maxplayers" || name == "client_name" ||
+        name == "client_steamid") {
+      client.commandLine.push_back(pair);
+    }
+  }
+  return client;
 }
 
 // Everything below runs inside the engine's protected calls: no C++ object
@@ -461,6 +498,8 @@ int runInit(lua_State* thread, const char* init) {
 struct Session {
   const Options* options;
   World* world;
+  World* client;  // --client; else null
+  lua_State* clientThread;
   TestRun* testRun;  // null unless --test
   int testStatus;
   int argc;
@@ -498,6 +537,9 @@ int runSession(lua_State* thread) {
     } else if (runScript(thread, nullptr, nullptr, 0) != 0) {
       return 0;
     }
+  }
+  if (session->client != nullptr) {
+    session->world->connect(thread, *session->client, session->clientThread);
   }
   session->world->runFrames(thread);
   if (session->testRun != nullptr) {
@@ -565,11 +607,32 @@ int run(int argc, char** argv) {
   try {
     const std::optional<std::string> init = environmentValue("LUA_INIT");
     options.world.server = options.search.realm == "gmsv";
-    // Outlives the state, whose functions it serves.
+    // The worlds outlive the states, whose functions they serve.
+    Network network;
+    std::optional<World> client;
+    std::optional<HostState> clientHost;
+    if (options.client) {
+      options.world.server = true;
+      options.world.network = &network;
+      options.world.twoRealms = true;
+      WorldOptions clientOptions = clientWorldOptions(options.world);
+      client.emplace(std::move(clientOptions));
+      ModuleSearch clientSearch = options.search;
+      clientSearch.realm = "gmcl";
+      clientHost.emplace(std::move(clientSearch));
+    }
     World world(std::move(options.world));
     HostState host(std::move(options.search));
-    Session session{&options, &world, testRun ? &*testRun : nullptr,  0,
-                    argc,     argv,   init ? init->c_str() : nullptr, 1};
+    Session session{&options,
+                    &world,
+                    client ? &*client : nullptr,
+                    clientHost ? clientHost->lua() : nullptr,
+                    testRun ? &*testRun : nullptr,
+                    0,
+                    argc,
+                    argv,
+                    init ? init->c_str() : nullptr,
+                    1};
     int status = lua_cpcall(host.lua(), runSession, &session);
     status = report(host.lua(), status) != 0 ? 1 : session.status;
     if (status == 0) status = world.status();
@@ -579,8 +642,14 @@ int run(int argc, char** argv) {
       printText(stderr, "luahost: every case passed, but errors were reported (above)\n");
     }
     flushOutput();
+    if (clientHost) {
+      for (const std::string& error : clientHost->closeModules()) {
+        printText(stderr, "luahost: client: %s\n", error.c_str());
+        status = 1;
+      }
+    }
     for (const std::string& error : host.closeModules()) {
-      printText(stderr, "luahost: %s\n", error.c_str());
+      printText(stderr, "luahost: %s%s\n", options.client ? "server: " : "", error.c_str());
       status = 1;
     }
     return status;

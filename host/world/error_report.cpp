@@ -69,7 +69,11 @@ void ErrorReport::report(lua_State* thread, int index) {
   const std::size_t length = std::strlen(text);
   std::fflush(stdout);
   const bool ended = length > 0 && text[length - 1] == '\n';
-  printText(stderr, "[ERROR] %s%s", text, ended ? "" : "\n");
+  if (realm_ != nullptr) {
+    printText(stderr, "[ERROR] [%s] %s%s", realm_, text, ended ? "" : "\n");
+  } else {
+    printText(stderr, "[ERROR] %s%s", text, ended ? "" : "\n");
+  }
   std::fflush(stderr);
   lua_settop(thread, top);
   ++count_;

@@ -10,6 +10,9 @@
 
 class ErrorReport {
  public:
+  // With two realms in the run, each report names its own ("client").
+  void nameRealm(const char* realm) { realm_ = realm; }
+
   // Writes the error value at index with "[ERROR] " before it, standard
   // output flushed first so that the two stay in order, and counts it.
   void report(lua_State* thread, int index);
@@ -28,6 +31,7 @@ class ErrorReport {
 
  private:
   std::size_t count_ = 0;
+  const char* realm_ = nullptr;
   // The registry's reference to the message handler (errorWithTraceback) as
   // a Lua function, made once:
   // pushing a C function makes a new closure each time.

@@ -11,10 +11,9 @@
 namespace {
 
 constexpr char kDatabaseType[] = "vesk.sql";
-constexpr char kDatabaseFile[] = "sv.db";
 
 struct Database {
-  explicit Database(const GameFolder& folder) : folder(folder) {}
+  Database(const GameFolder& folder, const char* file) : folder(folder), file(file) {}
 
   // At the state's close; the object itself is left as it is, for a
   // finalizer that still runs a query after this one.
@@ -26,6 +25,7 @@ struct Database {
   }
 
   const GameFolder& folder;
+  const char* file;  // its name in the folder
   sqlite3* connection = nullptr;
   bool closed = false;
   bool failed = false;
@@ -51,7 +51,7 @@ bool open(Database& database) {
   int status = SQLITE_CANTOPEN;
   sqlite3* connection = nullptr;
   try {
-    const std::string file = utf8FromPath(database.folder.folder() / kDatabaseFile);
+    const std::string file = utf8FromPath(database.folder.folder() / database.file);
     status = sqlite3_open_v2(file.c_str(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
   } catch (const std::exception& error) {
@@ -192,7 +192,7 @@ int closeDatabase(lua_State* thread) {
 
 }  // namespace
 
-void openSqlLibrary(lua_State* thread, const GameFolder& folder) {
+void openSqlLibrary(lua_State* thread, const GameFolder& folder, const char* file) {
   lua_getglobal(thread, "sql");
   if (lua_isnil(thread, -1)) {
     lua_pop(thread, 1);
@@ -201,7 +201,7 @@ void openSqlLibrary(lua_State* thread, const GameFolder& folder) {
     lua_setglobal(thread, "sql");
   }
   void* memory = lua_newuserdata(thread, sizeof(Database));
-  new (memory) Database(folder);
+  new (memory) Database(folder, file);
   luaL_newmetatable(thread, kDatabaseType);
   lua_pushcfunction(thread, closeDatabase);
   lua_setfield(thread, -2, "__gc");

@@ -1,6 +1,6 @@
 // The sql library's own functions over the game folder's SQLite database,
-// sv.db, opened on first use and kept between runs (the rest of the library,
-// made of these, is lua/sql.lua).
+// sv.db (cl.db for a client beside a server), opened on first use and kept between runs (the rest
+// of the library, made of these, is lua/sql.lua).
 #pragma once
 
 #include <lua.hpp>
@@ -15,6 +15,6 @@
 //   sql.QueryValue(text) the same run: the first row's first value, nil
 //                        when there is none, false on an error
 //   sql.LastError()      the last error's text, nil before any
-// The database is folder's sv.db (folder must outlive the state); it is
+// The database is folder's file (folder must outlive the state); it is
 // closed with the state.
-void openSqlLibrary(lua_State* thread, const GameFolder& folder);
+void openSqlLibrary(lua_State* thread, const GameFolder& folder, const char* file = "sv.db");

@@ -1,10 +1,13 @@
 #include "world.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "bit_stream.h"
+#include "error_text.h"
 #include "file_library.h"
 #include "http.h"
 #include "lua_files.h"
@@ -25,7 +28,12 @@ Clock::duration seconds(double count) {
   return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(count));
 }
 
+// Said once: the watch may end a run whose frame loop said it already and
+// whose ending (ShutDown, a test run's reports) then took a second more.
+std::atomic<bool> timeoutSaid{false};
+
 void sayTimedOut(double timeout) {
+  if (timeoutSaid.exchange(true)) return;
   std::fflush(stdout);
   printText(stderr, "luahost: stopped: the run took longer than --timeout %g seconds\n", timeout);
   std::fflush(stderr);
@@ -35,7 +43,9 @@ void sayTimedOut(double timeout) {
 
 World::World(WorldOptions options)
     : options_(std::move(options)),
+      network_(options_.network != nullptr ? options_.network : &ownNetwork_),
       folder_(options_.game ? pathFromUtf8(options_.gameDir) : std::filesystem::current_path()) {
+  if (options_.twoRealms) errors_.nameRealm(options_.server ? "server" : "client");
   if (options_.timeout > 0) watchTimeout();
 }
 
@@ -85,9 +95,14 @@ void World::open(lua_State* thread) {
     lua_pushfstring(thread, "@%s", options_.script.c_str());
     lua_setfield(thread, world, "script");
   }
+  lua_pushboolean(thread, options_.twoRealms);
+  lua_setfield(thread, world, "twoRealms");
   errors_.install(thread, world);
+  installBitStream(thread, world);
+  installNetwork(thread, world, *network_, options_.server);
   openFileLibrary(thread, folder_);
-  openSqlLibrary(thread, folder_);
+  // Each realm has its own database, as the game's client and server do.
+  openSqlLibrary(thread, folder_, options_.twoRealms && !options_.server ? "cl.db" : "sv.db");
   installHttp(thread, world);
   installLuaFiles(thread, world, folder_);
   // Fast frames last no real time worth telling: a frame is a tick.
@@ -127,6 +142,35 @@ void World::startUp(lua_State* thread) {
   lua_pop(thread, 1);
 }
 
+// The world table's function named entry, called with no arguments.
+void World::runHook(lua_State* thread, const char* entry) {
+  lua_getfield(thread, LUA_REGISTRYINDEX, kWorldKey);
+  lua_getfield(thread, -1, entry);
+  errors_.call(thread, 0, 0);
+  lua_pop(thread, 1);
+}
+
+int World::openClient(lua_State* thread) {
+  auto* client = static_cast<World*>(lua_touserdata(thread, 1));
+  lua_settop(thread, 0);
+  client->open(thread);
+  client->startUp(thread);
+  return 0;
+}
+
+void World::connect(lua_State* thread, World& client, lua_State* clientThread) {
+  runHook(thread, "connectClient");
+  if (lua_cpcall(clientThread, openClient, &client) != 0) {
+    // The client's libraries failed: the error, raised here in the server's state.
+    lua_pushfstring(thread, "client: %s", errorText(clientThread, -1));
+    lua_pop(clientThread, 1);
+    lua_error(thread);
+  }
+  runHook(thread, "spawnClient");
+  client_ = &client;
+  clientThread_ = clientThread;
+}
+
 bool World::keepsRunning(lua_State* thread, int world) {
   if (closing_) return false;
   lua_getfield(thread, world, "pending");
@@ -161,11 +205,20 @@ void World::runFrames(lua_State* thread) {
       const Clock::time_point now = Clock::now();
       if (now - next > 4 * interval) next = now;
     }
+    network_->tick();
     clock_.tick();
     lua_getfield(thread, world, "frame");
     errors_.call(thread, 0, 0);
+    if (client_ != nullptr) {
+      client_->clock_.tick();
+      client_->runHook(clientThread_, "frame");
+    }
   }
   if (timedOut_) sayTimedOut(options_.timeout);
+  if (client_ != nullptr) {
+    client_->runHook(clientThread_, "shutDown");
+    runHook(thread, "disconnectClient");
+  }
   lua_getfield(thread, world, "shutDown");
   errors_.call(thread, 0, 0);
   lua_settop(thread, world - 1);
@@ -175,5 +228,6 @@ void World::pushTable(lua_State* thread) { lua_getfield(thread, LUA_REGISTRYINDE
 
 int World::status() const {
   if (timedOut_) return kTimedOut;
+  if (client_ != nullptr && client_->errors_.count() > 0) return 1;
   return errors_.count() > 0 ? 1 : 0;
 }

@@ -19,7 +19,8 @@
 //   world.game          true when a game folder (--game) is run
 //   world.script        the chunk name of the script run directly ("@t.lua"),
 //                       or nil
-// and those of lua_files.h and http.h.
+//   world.twoRealms     true when a client runs beside the server (--client)
+// and those of lua_files.h, http.h, bit_stream.h and network.h.
 #pragma once
 
 #include <string>
@@ -31,6 +32,7 @@
 #include "clock.h"
 #include "error_report.h"
 #include "game_folder.h"
+#include "network.h"
 
 struct WorldOptions {
   bool server = false;  // the realm: SERVER, or CLIENT
@@ -47,6 +49,11 @@ struct WorldOptions {
   // The script run, by the name it was given on the command line (UTF-8);
   // empty for none or standard input.
   std::string script;
+  // What the game carries between this realm and the other; null for a
+  // realm alone, which then has a network no one else is on.
+  Network* network = nullptr;
+  // A client runs beside the server: reports name their realm.
+  bool twoRealms = false;
   // --fast: frames back to back, game time a tick a frame with no wait
   // between them; real time stays real.
   bool fast = false;
@@ -72,6 +79,14 @@ class World {
   // InitPostEntity; then the commands of the command line. In protected mode.
   void startUp(lua_State* thread);
 
+  // --client: the client connects to this server, its state client: on the
+  // server PlayerConnect and PlayerAuthed, then the client's world opens and
+  // starts (its InitPostEntity on its first frame), then PlayerInitialSpawn
+  // and PlayerSpawn. Its frames then run in this world's loop, after the
+  // server's. In protected mode; an error opening the client's libraries is
+  // raised.
+  void connect(lua_State* thread, World& client, lua_State* clientThread);
+
   // Runs frames in real time (back to back with fast), for as long as
   // something is pending (a timer, a request: world.pending), until the
   // server is closed or the timeout comes; then the ShutDown hook. In
@@ -87,10 +102,16 @@ class World {
 
  private:
   static int closeServer(lua_State* thread);
+  static int openClient(lua_State* thread);
   void watchTimeout() const;
   bool keepsRunning(lua_State* thread, int world);
+  void runHook(lua_State* thread, const char* entry);
 
   WorldOptions options_;
+  Network ownNetwork_;
+  Network* network_;
+  World* client_ = nullptr;
+  lua_State* clientThread_ = nullptr;
   GameFolder folder_;
   WorldClock clock_;
   ErrorReport errors_;

@@ -115,6 +115,25 @@ if(NOT emulated)
   run("an autorun file's error is reported, the start-up goes on" 1 "^initialized\n$"
     "lua/autorun/a.lua:1: in autorun" --game "${WORK}")
 
+  # With a client: an error in either realm alone makes the status 1, its
+  # report naming the realm; engine.CloseServer ends both, the client's
+  # ShutDown first.
+  run("--client needs --game" 2 "^$" "--client needs --game DIR" --client -v)
+  file(REMOVE_RECURSE "${WORK}")
+  file(WRITE "${WORK}/lua/autorun/client/a.lua" "hook.Add('ShutDown', 'x', function() print('client shut down') end)")
+  file(WRITE "${WORK}/lua/autorun/server/a.lua" "hook.Add('ShutDown', 'x', function() print('server shut down') end)")
+  run("engine.CloseServer ends both realms" 0 "^client shut down
+server shut down
+$" "^$"
+    --game "${WORK}" --client -e "timer.Simple(0, engine.CloseServer)")
+  file(WRITE "${WORK}/lua/autorun/client/b.lua" "error('on the client')")
+  run("an error on the client alone" 1 "" "^\\[ERROR\\] \\[client\\] lua/autorun/client/b.lua:1: on the client\n"
+    --game "${WORK}" --client -e "timer.Simple(0, engine.CloseServer)")
+  file(REMOVE "${WORK}/lua/autorun/client/b.lua")
+  file(WRITE "${WORK}/lua/autorun/server/b.lua" "timer.Simple(0, function() error('on the server') end)")
+  run("an error on the server alone" 1 "" "^\\[ERROR\\] \\[server\\] lua/autorun/server/b.lua:1: on the server\n"
+    --game "${WORK}" --client -e "timer.Simple(0.05, engine.CloseServer)")
+
   # A game folder without data/ gets it on the first write.
   file(REMOVE_RECURSE "${WORK}")
   file(MAKE_DIRECTORY "${WORK}")

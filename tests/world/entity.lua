@@ -36,6 +36,9 @@ cases.run("identity", {
     local t = {[e] = "kept"}
     return t[Entity(e:EntIndex())]
   end, "kept"},
+  {"isentity and IsEntity: any entity, NULL and the world too, nothing else", function()
+    return isentity(ents.Create("x")), IsEntity(NULL), isentity(game.GetWorld()), isentity({}), isentity(nil)
+  end, values(true, true, true, false, false)},
   {"two entities are not equal", function()
     return ents.Create("prop_physics") == ents.Create("prop_physics")
   end, false},

@@ -24,10 +24,23 @@ cases.run("net", {
     net.WriteVector(Vector(1, 2, 3))
     net.WriteAngle(Angle())
     net.WriteColor(Color(1, 2, 3))
-    net.WriteType(print)
     send()
     return started
   end, true},
+  {"WriteType of a function", function()
+    net.Start("world_sent")
+    local ok, err = pcall(net.WriteType, print)
+    send()
+    return ok, err
+  end, values(false, "net.WriteType: cannot write a value of type function")},
+  {"a message holds 64 KB with its 2-byte name, no more", function()
+    net.Start("world_sent")
+    net.WriteData(string.rep("x", 65534))
+    local bytes = net.BytesWritten()
+    local ok, err = pcall(net.WriteBit, true)
+    send()
+    return bytes, ok, err
+  end, values(65536, false, "net.WriteBit: the message is larger than 65536 bytes")},
   {"Receive keeps the handler by the name in lower case", function()
     local handler = function() end
     net.Receive("World_Received", handler)

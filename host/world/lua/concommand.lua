@@ -12,6 +12,9 @@
 --                                a Lua command with the player; say and
 --                                say_team, which the player says; name, its
 --                                new name
+-- world.runClientCommand(player, name, arguments) runs a command a client sent
+-- On a client beside a server, a name neither a command nor a setting here
+-- is sent to the server, to run there as the client's.
 local world = ...
 
 concommand = {}
@@ -96,6 +99,11 @@ local function dispatch(name, arguments, argumentText)
     return world.protectedCall(commands[key], nil, key, arguments, argumentText)
   end
   local convar = world.findSetting(key)
+  if convar == nil and world.twoRealms and not world.server then
+    -- A command only the server has runs there, as this client's.
+    world.network.sendCommand(name, arguments)
+    return true
+  end
   if convar == nil then
     -- Looked up now: a script may take over the reporting of errors.
     ErrorNoHalt("Unknown command: " .. name .. "\n")
@@ -136,6 +144,16 @@ local function join(arguments)
     words[i] = (argument == "" or argument:find("%s")) and '"' .. argument .. '"' or argument
   end
   return table.concat(words, " ")
+end
+
+-- A command a client sent: a Lua command's function gets its player first.
+function world.runClientCommand(player, name, arguments)
+  local key = name:lower()
+  if commands[key] then
+    return world.protectedCall(commands[key], player, key, arguments, join(arguments))
+  end
+  ErrorNoHalt("Unknown command: " .. name .. "\n")
+  return false
 end
 
 function world.runCommand(name, argumentText)

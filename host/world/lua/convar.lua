@@ -12,6 +12,13 @@
 --                                takes that name
 -- world.settingChanged(name, old, new) (made by cvars.lua) runs the change
 --                                callbacks of a setting whose value changed
+-- world.followServer()           on a client beside a server: each
+--                                FCVAR_REPLICATED setting takes the server's
+--                                value, which it cannot be set from here
+--
+-- Between the realms: the server's FCVAR_REPLICATED settings carry their
+-- value to the client, a client's FCVAR_USERINFO settings theirs to the
+-- server (ply:GetInfo).
 local world = ...
 
 local needNumber, needString = world.needNumber, world.needString
@@ -83,10 +90,44 @@ end
 
 -- A new value, from Lua or the console: the change callbacks run when it
 -- differs from the old one.
-local function setValue(record, text)
-  local old, new = record.value, bounded(record, text)
+local network = world.network
+local clientOfServer = world.twoRealms and not world.server
+
+local function hasFlag(record, flag)
+  return bit.band(record.flags, flag) ~= 0
+end
+
+local function publish(record)
+  if world.server and hasFlag(record, FCVAR_REPLICATED) then
+    network.setReplicated(record.name, record.value)
+  elseif clientOfServer and hasFlag(record, FCVAR_USERINFO) then
+    network.setUserInfo(record.name, record.value)
+  end
+end
+
+local function changeTo(record, new)
+  local old = record.value
   record.value = new
+  publish(record)
   if new ~= old then world.settingChanged(record.name, old, new) end
+end
+
+local function setValue(record, text)
+  if clientOfServer and hasFlag(record, FCVAR_REPLICATED) then
+    MsgN("Can't change replicated ConVar ", record.name,
+      " from console of client, only the server operator can change its value")
+    return
+  end
+  changeTo(record, bounded(record, text))
+end
+
+function world.followServer()
+  for _, record in pairs(records) do
+    if hasFlag(record, FCVAR_REPLICATED) then
+      local value = network.replicated(record.name)
+      if value ~= nil and value ~= record.value then changeTo(record, value) end
+    end
+  end
 end
 
 function world.findSetting(name)
@@ -151,9 +192,13 @@ function CreateConVar(name, default, flags, help, min, max)
   if commandLine[key] then
     record.value = bounded(record, commandLine[key])
   end
+  if clientOfServer and hasFlag(record, FCVAR_REPLICATED) then
+    record.value = network.replicated(key) or record.value
+  end
   local convar = newConVar()
   records[convar] = record
   settings[key] = convar
+  publish(record)
   return convar
 end
 

@@ -377,6 +377,9 @@ function game.GetWorld() return worldEntity end
 -- NULL has no record: every method that needs an entity refuses it.
 NULL = newEntity()
 
+function isentity(v) return TypeID(v) == TYPE_ENTITY end
+IsEntity = isentity
+
 function Entity(index)
   local i = tonumber(index)
   if i == nil then world.argumentError(1, "Entity", "number", index) end

@@ -60,7 +60,10 @@ local function loadGamemode()
   local name = world.gamemode
   GM = {FolderName = name, Name = name, Folder = "gamemodes/" .. name, BaseClass = world.baseGamemode}
   local init = name .. "/gamemode/" .. (world.server and "init.lua" or "cl_init.lua")
-  if file.Exists(init, "LUA") then world.runLuaFile(init) end
+  -- A client beside a server has the gamemode's cl_init.lua when init.lua sent it.
+  local present = file.Exists(init, "LUA")
+  if world.twoRealms and not world.server then present = present and world.isSentFile(init) end
+  if present then world.runLuaFile(init) end
   world.inheritBaseGamemode(GM)
   baseclass.Set("gamemode_" .. name, GM)
   GAMEMODE = GM
@@ -83,7 +86,8 @@ function world.startUp(gameFolder)
     world.loadScriptedEntities()
     world.loadWeapons()
     protectedCall(runHook, "Initialize")
-    protectedCall(runHook, "InitPostEntity")
+    -- A client beside a server has it once the server's entities reach it.
+    if world.server or not world.twoRealms then protectedCall(runHook, "InitPostEntity") end
   end
   runCommandLine()
 end

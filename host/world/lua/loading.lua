@@ -1,13 +1,35 @@
 -- Loading code: include, AddCSLuaFile, CompileString, RunString, and
 -- require of includes/modules/NAME.lua along the LUA search path.
 --
+-- A client beside a server runs only the files the server sent it: those
+-- AddCSLuaFile marked before the client connected, and every file of the
+-- folders sent to every client; any other is not found there.
+--
 -- Entries made here in the world table:
 --   world.runLuaFile(name)  runs a clean name along LUA as include does (the
 --                           start-up's autorun files, the scripted entities);
 --                           whether it was there and ran to its end
+--   world.isSentFile(name)  whether a client has the clean name along LUA
 local world = ...
 
 local cleanName, loadLuaFile, luaPrefixes = world.cleanName, world.loadLuaFile, world.luaPrefixes
+local network = world.network
+
+local sentFolders = {["autorun"] = true, ["autorun/client"] = true, ["vgui"] = true,
+  ["skins"] = true, ["postprocess"] = true, ["matproxy"] = true}
+
+function world.isSentFile(name)
+  local folder = name:match("^(.*)/[^/]*$")
+  return (folder ~= nil and sentFolders[folder:lower()]) or network.isSent(name)
+end
+
+if world.twoRealms and not world.server then
+  local loadAnyLuaFile = loadLuaFile
+  loadLuaFile = function(name)
+    if not world.isSentFile(name) then return nil, nil end
+    return loadAnyLuaFile(name)
+  end
+end
 local loadFile, isFile = world.loadFile, world.isFile
 local withCaller = world.withCaller
 local protectedCall, callReported = world.protectedCall, world.callReported
@@ -125,15 +147,36 @@ include = withCaller(function(source, name)
   return runLoaded(name, func, err, source)
 end)
 
+-- A file's name along LUA from its chunk's name.
+local function nameAlongLua(func)
+  local name, inGame = callerFile(getinfo(func, "S").source)
+  return inGame and name or nil
+end
+
 if world.server then
-  -- There are no clients to send the file to: it is only checked to be there.
+  -- Marks the file for the client that connects later; one that is not
+  -- found, or empty, is an error and is not sent. Without a name: the
+  -- calling file.
   AddCSLuaFile = withCaller(function(source, name)
-    if name == nil then return end
+    source = callerSource(source)
+    if name == nil then
+      local caller, inGame = callerFile(source)
+      if caller and inGame and not network.connected() then network.markSent(caller) end
+      return
+    end
     local clean = cleanName(name)
     if clean == nil then return end
-    local func, err = findInclude(clean, callerSource(source))
+    local func, err = findInclude(clean, source)
     if func == nil and err == nil then
       report(("Couldn't AddCSLuaFile file '%s' (File not found)\n"):format(name))
+      return
+    end
+    local sent = func and nameAlongLua(func)
+    if sent == nil then return end
+    if file.Size(sent, "LUA") == 0 then
+      report(("Couldn't AddCSLuaFile file '%s' (the file is empty)\n"):format(name))
+    elseif not network.connected() then
+      network.markSent(sent)
     end
   end)
 else

@@ -5,8 +5,15 @@
 -- value of its kind; an Int is a 32-bit whole number, the fraction dropped.
 -- Vectors and angles are kept and given as copies, as values are.
 --
+-- With a client beside the server, the server's globals reach the client
+-- from a later tick (each frame's changes after the frame, in a message of
+-- the engine's own); the client's own Sets change only its copy.
+--
 -- world.networkedVars  by entity: {name = value}, the entities' networked
 --                      variables, filled by the entities' own methods
+-- world.globalChanges(all) the server's globals changed since the last call
+--                      (all: every one), {{store, name, value}, ...}
+-- world.applyGlobal(store, name, value) a change the server sent
 local world = ...
 
 local needString, needNumber = world.needString, world.needNumber
@@ -79,13 +86,19 @@ local kinds = {
   },
 }
 
+local stores, changed = {}, {}
+
 local function defineStore(prefix)
   local store = {}
+  stores[prefix], changed[prefix] = store, {}
+  local changes = changed[prefix]
   for kind, rules in pairs(kinds) do
     local setName, getName = "Set" .. prefix .. kind, "Get" .. prefix .. kind
     local keep, is, give, default = rules.keep, rules.is, rules.give, rules.default
     _G[setName] = function(name, value)
-      store[needString(name, 1, setName)] = keep(value, setName)
+      name = needString(name, 1, setName)
+      store[name] = keep(value, setName)
+      changes[name] = true
     end
     _G[getName] = function(name, fallback)
       local value = store[needString(name, 1, getName)]
@@ -101,6 +114,22 @@ local function defineStore(prefix)
 end
 defineStore("Global")
 defineStore("Global2")
+
+function world.globalChanges(all)
+  local list = {}
+  for prefix, store in pairs(stores) do
+    local changes = changed[prefix]
+    for name in pairs(all and store or changes) do
+      list[#list + 1] = {prefix, name, store[name]}
+    end
+    for name in pairs(changes) do changes[name] = nil end
+  end
+  return list
+end
+
+function world.applyGlobal(prefix, name, value)
+  if stores[prefix] and isstring(name) then stores[prefix][name] = value end
+end
 
 world.networkedVars = setmetatable({}, {__mode = "k"})
 

@@ -1,0 +1,53 @@
+-- The client's half: what it was sent, LocalPlayer, the replicated and
+-- user-info settings, its module, its messages and commands to the server.
+talk.same("CLIENT", CLIENT, true)
+talk.same("SERVER", SERVER, false)
+talk.same("LocalPlayer before InitPostEntity", IsValid(LocalPlayer()), false)
+talk.same("the replicated setting has the server's value", GetConVar("talk_replicated"):GetString(), "5")
+GetConVar("talk_replicated"):SetString("1")
+talk.same("the replicated setting cannot be set here", GetConVar("talk_replicated"):GetString(), "5")
+CreateConVar("talk_colour", "blue", FCVAR_USERINFO)
+CreateConVar("talk_size", "10", FCVAR_USERINFO):SetInt(12)
+
+-- The module of the client realm: gmcl_vesk from lua/bin.
+local ok, err = pcall(require, "vesk")
+talk.check("require of the client module", ok, err)
+talk.same("TestFunction", ok and TestFunction(1, 2) == _G, true)
+
+hook.Add("Initialize", "talk", function()
+  talk.same("the gamemode's cl_init.lua", GAMEMODE.Name, "Talk on the client")
+end)
+talk.same("no global before the server's state arrives", GetGlobalString("talk_before", "none"), "none")
+
+hook.Add("InitPostEntity", "talk", function()
+  talk.same("LocalPlayer from InitPostEntity", IsValid(LocalPlayer()), true)
+  talk.same("LocalPlayer's name", LocalPlayer():Nick(), "Tester")
+  talk.same("a global set before the client connected", GetGlobalString("talk_before"), "early")
+end)
+
+local order = {}
+net.Receive("talk_order", function(length)
+  local i, sentAt = net.ReadUInt(8), net.ReadUInt(16)
+  order[#order + 1] = i
+  talk.same("a message's length in bits", length, 24)
+  talk.check("a later tick than the sending one", engine.TickCount() > sentAt,
+    engine.TickCount() .. " after " .. sentAt)
+end)
+
+net.Receive("talk_types", function(length)
+  talk.same("messages in the order sent, SendOmit's not here", table.concat(order, " "), "1 2 3")
+  talk.readAll("sent", LocalPlayer())
+  talk.same("a global from a later tick", GetGlobalInt("talk_after"), 7)
+  talk.same("a Global2 vector", tostring(GetGlobal2Vector("talk_where")), tostring(Vector(1, 2, 3)))
+  talk.same("the replicated setting follows the server", GetConVar("talk_replicated"):GetString(), "9")
+  net.Start("Talk_Back")
+  talk.writeAll(LocalPlayer())
+  local _, bits = net.BytesWritten()
+  RunConsoleCommand("talk_server_only", "word", tostring(bits - 16))
+  net.SendToServer()
+end)
+
+hook.Add("ShutDown", "talk", talk.finish)
+
+-- Its own database, which the server's is not.
+talk.same("the client's database", sql.Query("CREATE TABLE IF NOT EXISTS talk_client (x)"), nil)

@@ -1,0 +1,1 @@
+return "the client has this file"

@@ -1,0 +1,74 @@
+-- The server's half: the client's player through its connection, a message
+-- of every type to it and back, its user info, its command.
+local events = {}
+for _, event in ipairs({"PlayerConnect", "PlayerAuthed", "PlayerInitialSpawn", "PlayerSpawn",
+    "PlayerDisconnected"}) do
+  hook.Add(event, "talk", function(...)
+    events[#events + 1] = event
+    if event == "PlayerConnect" then
+      local name, address = ...
+      talk.same("PlayerConnect's name", name, "Tester")
+      talk.check("PlayerConnect's address", isstring(address), address)
+    elseif event == "PlayerAuthed" then
+      local ply, steamID = ...
+      talk.same("PlayerAuthed's SteamID", steamID, "STEAM_0:1:4242")
+      talk.same("the player's SteamID", ply:SteamID(), "STEAM_0:1:4242")
+    elseif event == "PlayerInitialSpawn" then
+      local ply, transition = ...
+      talk.same("PlayerInitialSpawn's transition", transition, false)
+      talk.same("a human", ply:IsBot(), false)
+      talk.same("player.GetHumans", player.GetHumans()[1], ply)
+    elseif event == "PlayerSpawn" then
+      local ply = ...
+      talk.same("the connection's hooks in order", table.concat(events, " "),
+        "PlayerConnect PlayerAuthed PlayerInitialSpawn PlayerSpawn")
+      for i = 1, 3 do
+        net.Start("talk_order")
+        net.WriteUInt(i, 8)
+        net.WriteUInt(engine.TickCount(), 16)
+        net.Send({ply})
+      end
+      net.Start("talk_order")
+      net.WriteUInt(99, 8)
+      net.SendOmit(ply)
+      net.Start("talk_types")
+      talk.writeAll(ply)
+      local bytes, bits = net.BytesWritten()
+      talk.check("BytesWritten", bytes == math.ceil(bits / 8) and bits > 16, bits)
+      net.Send(ply)
+      GetConVar("talk_replicated"):SetString("9")
+    end
+  end)
+end
+
+local sentBits
+net.Receive("TALK_BACK", function(length, ply)
+  talk.same("the sender", ply, player.GetHumans()[1])
+  talk.check("the length in bits", length > 0 and length == sentBits, length)
+  talk.readAll("back", ply)
+  talk.same("the client's database is not the server's",
+    sql.QueryValue("SELECT name FROM sqlite_master WHERE name = 'talk_client'"), nil)
+  talk.same("GetInfo", ply:GetInfo("talk_colour"), "blue")
+  talk.same("GetInfoNum", ply:GetInfoNum("talk_size", 1), 12)
+  talk.same("GetInfoNum of none", ply:GetInfoNum("talk_none", 3), 3)
+  -- The client's command arrives on a later tick.
+  timer.Simple(0.1, engine.CloseServer)
+end)
+-- The client says how long its message was, in a command of its own.
+concommand.Add("talk_server_only", function(ply, command, arguments)
+  talk.same("a client's command has its player", ply, player.GetHumans()[1])
+  talk.same("a client's command's argument", arguments[1], "word")
+  sentBits = tonumber(arguments[2])
+end)
+
+hook.Add("ShutDown", "talk", function()
+  talk.same("PlayerDisconnected before ShutDown", events[#events], "PlayerDisconnected")
+  talk.finish()
+end)
+
+-- Globals: one set before the client connected, one after.
+SetGlobalString("talk_before", "early")
+hook.Add("PlayerInitialSpawn", "talk_globals", function()
+  SetGlobalInt("talk_after", 7)
+  SetGlobal2Vector("talk_where", Vector(1, 2, 3))
+end)

@@ -1,0 +1,1 @@
+GM.Name = "Talk on the client"

@@ -1,0 +1,2 @@
+AddCSLuaFile("cl_init.lua")
+GM.Name = "Talk"
