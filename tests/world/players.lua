@@ -72,7 +72,9 @@ cases.run("bots joining", {
     reset()
     return (logged({
       OnEntityCreated = function(e) return " " .. tostring(e:IsPlayer()) end,
-      player_connect = data("name", "networkid", "userid", "index", "bot", "address"),
+      player_connect = function(t)
+        return (" %s %s %s %d %d %s"):format(t.name, t.networkid, type(t.userid), t.index, t.bot, t.address)
+      end,
       PlayerConnect = function(name, address) return " " .. name .. " " .. address end,
       PlayerInitialSpawn = function(p, transition) return " " .. p:Nick() .. " " .. tostring(transition) end,
       PlayerAuthed = function(p, steamID) return " " .. steamID end,
@@ -80,8 +82,8 @@ cases.run("bots joining", {
       PlayerSpawn = function(p, transition) return " " .. p:Health() .. " " .. tostring(transition) end,
       player_spawn = data("userid"),
     }, function() bot("Joiner") end))
-  end, {"OnEntityCreated true", "player_connect Joiner BOT Joiner 0 1 none", "PlayerConnect Joiner none",
-    "PlayerInitialSpawn Joiner false", "PlayerAuthed BOT", "player_activate Joiner", "PlayerSpawn 100 false",
+  end, {"player_connect Joiner BOT number 0 1 none", "PlayerConnect Joiner none", "OnEntityCreated true",
+    "PlayerAuthed BOT", "PlayerInitialSpawn Joiner false", "player_activate Joiner", "PlayerSpawn 100 false",
     "player_spawn Joiner"}},
   {"Player's methods fall back to Entity's; those a script adds are every player's", function()
     local b = player.GetAll()[1]

@@ -138,7 +138,7 @@ local function disconnect(ply, s, reason)
   if s.leaving then return end
   s.leaving = true
   gameEvent("player_disconnect", {userid = s.userID, reason = reason, name = s.name,
-    networkid = "BOT", bot = 1})
+    networkid = s.steamID, bot = s.bot and 1 or 0})
   protectedCall(hook.Run, "PlayerDisconnected", ply)
   for _, weapon in ipairs(weaponsOf(s)) do weapon:Remove() end
   s.disconnected = true
@@ -179,39 +179,106 @@ local kind = {
 
 player = {}
 
-function player.CreateNextBot(name)
-  name = world.needString(name, 1, "player.CreateNextBot")
-  local index = world.freePlayerIndex()
-  if index == nil then return nil end
-  name = freeName(name)
-  local userID = nextUserID
+-- The slot and user id the client beside the server joins with are kept
+-- free for it, so that both realms know its player by the same ones.
+local function freeSlot()
+  local client = world.twoRealms and world.clientInfo
+  for index = 1, game.MaxPlayers() do
+    if byIndex[index] == nil and not (client and world.human == nil and index == client.index) then
+      return index
+    end
+  end
+end
+
+local function takeUserID()
+  local client = world.twoRealms and world.clientInfo
+  if client and nextUserID == client.userID then nextUserID = nextUserID + 1 end
   nextUserID = nextUserID + 1
+  return nextUserID - 1
+end
+
+-- A player in the slot, with the state every player starts with; its
+-- entity made (OnEntityCreated), nothing else run yet.
+local function join(index, userID, who)
   local s = {
-    name = name, userID = userID, team = TEAM_UNASSIGNED, alive = false, armor = 0, maxArmor = 100,
-    frags = 0, deaths = 0, buttons = 0, lastButtons = 0, eyes = {0, 0, 0}, commands = 0,
-    weapons = {}, ammo = {}, connected = CurTime(), steamID64 = format("90071996842377%d", 216 + index),
-    walkSpeed = 200, runSpeed = 400, slowWalkSpeed = 100, crouchedWalkSpeed = 0.3, duckSpeed = 0.3,
-    unDuckSpeed = 0.3, jumpPower = 200, maxSpeed = 400, stepSize = 18, ladderClimbSpeed = 200,
-    playerColor = {0.24, 0.34, 0.41}, weaponColor = {0.30, 1.80, 2.10}, observerMode = 0,
+    name = freeName(who.name), userID = userID, bot = who.bot, human = who.human,
+    steamID = who.steamID, steamID64 = who.steamID64, address = who.address,
+    team = TEAM_UNASSIGNED, alive = false, armor = 0, maxArmor = 100, frags = 0, deaths = 0,
+    buttons = 0, lastButtons = 0, eyes = {0, 0, 0}, commands = 0, weapons = {}, ammo = {},
+    connected = CurTime(), walkSpeed = 200, runSpeed = 400, slowWalkSpeed = 100,
+    crouchedWalkSpeed = 0.3, duckSpeed = 0.3, unDuckSpeed = 0.3, jumpPower = 200, maxSpeed = 400,
+    stepSize = 18, ladderClimbSpeed = 200, playerColor = {0.24, 0.34, 0.41},
+    weaponColor = {0.30, 1.80, 2.10}, observerMode = 0,
   }
   -- The state is there before the entity's creation hook sees the player.
   local ply = makePlayer()
   states[ply] = s
   world.createEntity("player", {make = function() return ply end, index = index, kind = kind})
   local r = records(ply)
-  r.flags = bor(r.flags, FL_CLIENT, FL_FAKECLIENT)
+  r.flags = bor(r.flags, FL_CLIENT, who.bot and FL_FAKECLIENT or 0)
   r.minX, r.minY, r.minZ, r.maxX, r.maxY, r.maxZ = -16, -16, 0, 16, 16, 72
   r.moveType = MOVETYPE_WALK
   r.model = "models/player.mdl"
   ply:SetNWString("UserGroup", "user")
-  gameEvent("player_connect", {name = name, networkid = "BOT", userid = userID, index = index - 1,
-    bot = 1, address = "none"})
-  protectedCall(hook.Run, "PlayerConnect", name, "none")
+  return ply, s
+end
+
+-- Connecting: player_connect, PlayerConnect, the player, PlayerAuthed.
+local function connect(index, userID, who)
+  gameEvent("player_connect", {name = who.name, networkid = who.steamID, userid = userID,
+    index = index - 1, bot = who.bot and 1 or 0, address = who.address})
+  protectedCall(hook.Run, "PlayerConnect", who.name, who.address)
+  local ply, s = join(index, userID, who)
+  if present(ply) then protectedCall(hook.Run, "PlayerAuthed", ply, who.steamID, tostring(userID)) end
+  return ply, s
+end
+
+-- In the game at last: PlayerInitialSpawn, player_activate, its spawn.
+local function enter(ply, s)
+  if not present(ply) then return end
   protectedCall(hook.Run, "PlayerInitialSpawn", ply, false)
-  if not present(ply) then return ply end
-  protectedCall(hook.Run, "PlayerAuthed", ply, "BOT", tostring(userID))
-  gameEvent("player_activate", {userid = userID})
+  if not present(ply) then return end
+  gameEvent("player_activate", {userid = s.userID})
   if present(ply) then spawn(ply, s) end
+end
+
+if world.server then
+  function player.CreateNextBot(name)
+    name = world.needString(name, 1, "player.CreateNextBot")
+    local index = freeSlot()
+    if index == nil then return nil end
+    -- A bot's SteamID64 is the first of its kind's, and its slot.
+    local ply, s = connect(index, takeUserID(), {name = name, bot = true, steamID = "BOT",
+      steamID64 = format("90071996842377%d", 216 + index), address = "none"})
+    enter(ply, s)
+    return ply
+  end
+end
+
+-- The client beside the server (connection.lua): on the server, its
+-- human player joining, entering and leaving; on the client, its own.
+function world.humanJoins(info)
+  return (connect(info.index, info.userID, {name = info.name, steamID = info.steamID,
+    steamID64 = util.SteamIDTo64(info.steamID), address = info.address, human = true}))
+end
+
+function world.humanSpawns(ply)
+  enter(ply, states[ply])
+end
+
+function world.humanLeaves(ply)
+  local s = states[ply]
+  if s ~= nil and records(ply) ~= nil then
+    disconnect(ply, s, "Disconnect by user.")
+    if not records(ply).marked then ply:Remove() end
+  end
+end
+
+function world.localHuman(info)
+  local ply, s = join(info.index, info.userID, {name = info.name, steamID = info.steamID,
+    steamID64 = util.SteamIDTo64(info.steamID), address = info.address, human = true})
+  s.alive = true
+  records(ply).health, records(ply).maxHealth = 100, 100
   return ply
 end
 
@@ -224,12 +291,18 @@ function player.GetAll()
   return all
 end
 
--- Every player here is a bot.
-player.GetBots = player.GetAll
-
-function player.GetHumans()
-  return {}
+local function whereBot(bot)
+  return function()
+    local found = {}
+    for _, ply in ipairs(player.GetAll()) do
+      if (states[ply].bot == true) == bot then found[#found + 1] = ply end
+    end
+    return found
+  end
 end
+player.GetBots = whereBot(true)
+-- The client beside the server, when it has one.
+player.GetHumans = whereBot(false)
 
 function player.GetCount()
   return #player.GetAll()
@@ -264,8 +337,7 @@ local function findBy(field, value)
 end
 
 function player.GetBySteamID(id)
-  if world.needString(id, 1, "player.GetBySteamID"):upper() ~= "BOT" then return false end
-  return player.GetAll()[1] or false
+  return findBy("steamID", world.needString(id, 1, "player.GetBySteamID"):upper())
 end
 
 function player.GetBySteamID64(id)
@@ -290,16 +362,13 @@ end
 -- Who the player is.
 
 function meta:IsPlayer() return true end
-function meta:IsBot() return true end
+function meta:IsBot() return stateOf(self, "IsBot").bot == true end
 
 function meta:Nick() return stateOf(self, "Nick").name end
 function meta:Name() return stateOf(self, "Name").name end
 function meta:GetName() return stateOf(self, "GetName").name end
 function meta:UserID() return stateOf(self, "UserID").userID end
-function meta:SteamID()
-  stateOf(self, "SteamID")
-  return "BOT"
-end
+function meta:SteamID() return stateOf(self, "SteamID").steamID end
 function meta:SteamID64() return stateOf(self, "SteamID64").steamID64 end
 function meta:AccountID()
   stateOf(self, "AccountID")
@@ -307,10 +376,7 @@ function meta:AccountID()
 end
 -- A bot's: its user id, which no other player of the run has.
 function meta:UniqueID() return stateOf(self, "UniqueID").userID end
-function meta:IPAddress()
-  stateOf(self, "IPAddress")
-  return "none"
-end
+function meta:IPAddress() return stateOf(self, "IPAddress").address end
 function meta:Ping()
   stateOf(self, "Ping")
   return 0
@@ -342,17 +408,22 @@ function meta:IsTyping()
   return false
 end
 
--- A bot has no client settings: none of them has a value.
+-- Its client's settings made with FCVAR_USERINFO, as the client last set
+-- them; a bot has none.
+local function userInfo(s, name)
+  if s.human then return world.network.userInfo(name) end
+end
+
 function meta:GetInfo(name)
-  stateOf(self, "GetInfo")
-  needString(name, 2, "GetInfo")
-  return ""
+  local s = stateOf(self, "GetInfo")
+  return userInfo(s, needString(name, 2, "GetInfo")) or ""
 end
 
 function meta:GetInfoNum(name, default)
-  stateOf(self, "GetInfoNum")
-  needString(name, 2, "GetInfoNum")
-  return needNumber(default, 3, "GetInfoNum")
+  local s = stateOf(self, "GetInfoNum")
+  local value = tonumber(userInfo(s, needString(name, 2, "GetInfoNum")) or "")
+  if value == nil then return needNumber(default, 3, "GetInfoNum") end
+  return value
 end
 
 ---------------------------------------------------------------------------
