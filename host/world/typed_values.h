@@ -5,9 +5,11 @@
 #include <lua.hpp>
 
 // The global TypeID(v), and in the world table at worldIndex:
-//   world.typedValueMaker(name) a function that makes typed values of the
-//                               type name (CreateMetaTable's id and
-//                               metatable, registry[name]), data NULL;
+//   world.typedValueMaker(name[, type]) a function that makes typed values
+//                               of the type name (CreateMetaTable's id and
+//                               metatable, registry[name]), data NULL; with
+//                               type, values of that id with the metatable
+//                               registry[name] (a kind of entity: Player);
 //                               called while the world opens
 //   world.engineType            the engine's own type(), before the game's
 //                               replaced it

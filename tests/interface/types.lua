@@ -69,8 +69,9 @@ check.cases("types", {
     "CreateMetaTable Sprocket; RawEqual -1 -2; Pop 2", "121, 1 |"},
   {"GetTypeName of a module's type", "CreateMetaTable Gadget; GetTypeName $; Pop",
     function(log) return log:match("^%d+, Gadget$") ~= nil, log end},
-  {"PushMetaTable of Vector and Angle", "PushMetaTable 10; GetField -1 MetaName; " ..
-    "PushMetaTable 11; GetField -1 MetaName", 'true, true | table, "Vector", table, "Angle"'},
+  {"PushMetaTable of Entity, Vector and Angle", "PushMetaTable 9; GetField -1 MetaName; " ..
+    "PushMetaTable 10; GetField -1 MetaName; PushMetaTable 11; GetField -1 MetaName",
+    'true, true, true | table, "Entity", table, "Vector", table, "Angle"'},
   {"PushMetaTable of an id without one pushes nothing", "PushMetaTable 13; PushMetaTable 250; Top",
     "false, false, 0 |"},
   {"PushUserType makes a typed value", "CreateMetaTable Gadget; Pop; PushUserType obj1 $1; " ..

@@ -113,4 +113,78 @@ cases.run("networked", {
     raises("bad argument #1 to 'BroadcastLua' (string expected, got nil)")},
 })
 
+-- An entity's variables: the same kinds for both systems, per entity.
+local entityList = {}
+for _, prefix in ipairs({"NW", "NW2"}) do
+  local function case(name, func, expected)
+    entityList[#entityList + 1] = {prefix .. ": " .. name, func, expected}
+  end
+  local set, get = "Set" .. prefix, "Get" .. prefix
+  case("each kind's default on an entity", function()
+    local e = ents.Create("x")
+    return e[get .. "String"](e, "v"), e[get .. "Int"](e, "v"), e[get .. "Float"](e, "v"), e[get .. "Bool"](e, "v"),
+      e[get .. "Vector"](e, "v"), e[get .. "Angle"](e, "v"), e[get .. "Entity"](e, "v") == NULL
+  end, values("", 0, 0, false, Vector(0, 0, 0), Angle(0, 0, 0), true))
+  case("the default given, what was set, per entity", function()
+    local a, b = ents.Create("x"), ents.Create("x")
+    a[set .. "Int"](a, "level", 3.5)
+    a[set .. "Entity"](a, "friend", b)
+    return a[get .. "Int"](a, "level"), b[get .. "Int"](b, "level", 9), rawequal(a[get .. "Entity"](a, "friend"), b),
+      a[get .. "String"](a, "level", "other kind")
+  end, values(3, 9, true, "other kind"))
+  case("an entity held that was removed since is NULL", function()
+    local a, b = ents.Create("x"), ents.Create("x")
+    a[set .. "Entity"](a, "friend", b)
+    b:Remove()
+    world.frame()
+    return a[get .. "Entity"](a, "friend") == NULL, rawequal(a[get .. "Entity"](a, "friend"), NULL)
+  end, values(true, true))
+  case("on NULL", function() NULL[get .. "Int"](NULL, "x") end, raises("Tried to use a NULL entity!"))
+  case("a value of the wrong kind", function() local e = ents.Create("x") e[set .. "Vector"](e, "v", 5) end,
+    raises("bad argument #2 to '" .. set .. "Vector' (Vector expected, got number)"))
+end
+entityList[#entityList + 1] = {"the two systems keep an entity's values apart", function()
+  local e = ents.Create("x")
+  e:SetNWInt("both", 1)
+  e:SetNW2Int("both", 2)
+  return e:GetNWInt("both"), e:GetNW2Int("both"), e:GetNetworkedInt("both")
+end, values(1, 2, 1)}
+entityList[#entityList + 1] = {"BuildNetworkedVarsTable has an entity's SetNW values, until it is deleted", function()
+  local e = ents.Create("x")
+  e:SetNWString("name", "box")
+  e:SetNW2String("only2", "not here")
+  local before = BuildNetworkedVarsTable()[e]
+  e:Remove()
+  world.frame()
+  return before, BuildNetworkedVarsTable()[e]
+end, values({name = "box"}, nil)}
+entityList[#entityList + 1] = {"GetNWVarTable and GetNW2VarTable", function()
+  local e = ents.Create("x")
+  e:SetNWFloat("f", 0.5)
+  e:SetNW2Bool("b", true)
+  e:SetNW2Var("any", "text")
+  return e:GetNWVarTable(), e:GetNW2VarTable()
+end, values({f = 0.5}, {b = {type = "Bool", value = true}, any = {type = "Var", value = "text"}})}
+entityList[#entityList + 1] = {"a proxy is told before a change, with the old and new value", function()
+  local e = ents.Create("x")
+  local seen = {}
+  e:SetNWVarProxy("level", function(ent, name, old, new)
+    seen[#seen + 1] = ("%s %s %s>%s now %s"):format(tostring(ent == e), name, tostring(old), tostring(new),
+      tostring(ent:GetNW2Int("level", -1)))
+  end)
+  e:SetNW2Int("level", 4)
+  e:SetNW2Int("level", 4)
+  e:SetNW2Int("level", 5)
+  return table.concat(seen, "; "), e:GetNWVarProxy("level") ~= nil
+end, values("true level nil>4 now -1; true level 4>5 now 4", true)}
+entityList[#entityList + 1] = {"GetGlobalEntity's default is NULL", function()
+  return GetGlobalEntity("none") == NULL, rawequal(GetGlobal2Entity("none"), NULL)
+end, values(true, true)}
+entityList[#entityList + 1] = {"a global entity", function()
+  local e = ents.Create("x")
+  SetGlobalEntity("held", e)
+  return rawequal(GetGlobalEntity("held"), e)
+end, true}
+cases.run("networked entities", entityList)
+
 cases.finish()

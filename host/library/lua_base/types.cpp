@@ -70,10 +70,22 @@ int findMetaTable(lua_State* thread) {
   return 1;
 }
 
+// An entity of a kind (Player, Weapon) carries the Entity id: its name is
+// its metatable's. Pushes it, or nothing when the value has none.
+bool pushEntityKindName(lua_State* thread) {
+  if (!lua_getmetatable(thread, 1)) return false;
+  lua_pushliteral(thread, "MetaName");
+  lua_rawget(thread, -2);
+  if (lua_type(thread, -1) == LUA_TSTRING) return true;
+  lua_pop(thread, 2);
+  return false;
+}
+
 // type(v), as the game's scripts have it: a typed value's type name.
 int scriptType(lua_State* thread) {
   luaL_checkany(thread, 1);
   const int type = LuaBase::typeOf(thread, 1);
+  if (type == TYPE_ENTITY && pushEntityKindName(thread)) return 1;
   if (type > TYPE_THREAD) {
     lua_pushstring(thread, static_cast<const LuaBase*>(thread->luabase)->typeName(type));
   } else {

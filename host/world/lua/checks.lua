@@ -7,6 +7,8 @@
 -- world.needNumber(value, number, name) gives the value as a number (a
 -- string that reads as one too) or raises that error; world.needString
 -- the value as a string (a number as its text).
+-- world.raise(message) raises message at the place outside the world's
+-- libraries that called into them.
 local world = ...
 
 local type = type
@@ -102,6 +104,10 @@ end
 function world.methodArgumentError(number, name, expected, value)
   world.methodArgumentProblem(number, name, string.format("%s expected, got %s", expected,
     type(value)))
+end
+
+function world.raise(message)
+  error(message, callerLevel())
 end
 
 function world.methodNeedNumber(value, number, name)

@@ -1,9 +1,11 @@
 -- What a frame runs, and what runs when the server closes.
 --
 -- Entries made here in the world table:
---   world.frame()    one frame: the Tick hook on a server, then Think, then
---                    the timers due, then the work of each everyFrame; an
---                    error in one is reported and the others still run
+--   world.frame()    one frame: the Tick hook on a server, the entities'
+--                    Think and inputs due, the Think hook, the timers due,
+--                    the work of each everyFrame; an error in one is
+--                    reported and the others still run; last the entities
+--                    removed during the frame are deleted
 --   world.shutDown() the ShutDown hook, before the run ends
 --   world.runHook(event) hook.Run(event), looked up at every call
 --   world.everyFrame(run, waiting) run() at the end of every frame, where a
@@ -15,6 +17,8 @@ local world = ...
 
 local protectedCall = world.protectedCall
 local runTimers = world.runTimers
+local runEntityThinks, runEntityInputs = world.runEntityThinks, world.runEntityInputs
+local deleteRemovedEntities = world.deleteRemovedEntities
 local timersPending = world.timersPending
 local server = world.server
 
@@ -32,9 +36,12 @@ end
 
 function world.frame()
   if server then protectedCall(runHook, "Tick") end
+  runEntityThinks()
+  runEntityInputs()
   protectedCall(runHook, "Think")
   runTimers()
   for _, each in ipairs(work) do protectedCall(each[1]) end
+  deleteRemovedEntities()
 end
 
 function world.pending()

@@ -1,6 +1,7 @@
 -- The game as a headless dedicated server has it, and its start-up: the
--- autorun files, the gamemode, the Initialize and InitPostEntity hooks,
--- then the commands of the command line.
+-- autorun files, the gamemode, the scripted entities, the Initialize and
+-- InitPostEntity hooks, then the commands of the command line. The map is a
+-- name: the only entity it gives is the world (entity.lua).
 --
 -- Entries made here in the world table:
 --   world.gamemode   the gamemode's folder name (+gamemode, default sandbox)
@@ -17,7 +18,7 @@ end
 
 world.gamemode = commandLineValue("gamemode", "sandbox")
 local map = commandLineValue("map", "gm_construct")
-local maxPlayers = tonumber(commandLineValue("maxplayers", "1")) or 1
+local maxPlayers = tonumber(commandLineValue("maxplayers", "16")) or 16
 
 game = game or {}
 function game.GetMap() return map end
@@ -27,6 +28,24 @@ function game.MaxPlayers() return maxPlayers end
 function engine.ActiveGamemode() return world.gamemode end
 
 local protectedCall, runHook = world.protectedCall, world.runHook
+
+-- The map's entities are the world alone: cleaning up removes every other
+-- entity but the players and those of the classes in filters.
+function game.CleanUpMap(_, filters)
+  if filters ~= nil and type(filters) ~= "table" then
+    world.argumentError(2, "game.CleanUpMap", "table", filters)
+  end
+  local kept = {}
+  for _, class in ipairs(filters or {}) do kept[tostring(class):lower()] = true end
+  protectedCall(runHook, "PreCleanupMap")
+  for _, ent in ents.Iterator() do
+    if ent:EntIndex() ~= 0 and not ent:IsPlayer() and not ent:IsMarkedForDeletion()
+        and not kept[ent:GetClass():lower()] then
+      ent:Remove()
+    end
+  end
+  protectedCall(runHook, "PostCleanupMap")
+end
 
 -- Each folder's files in name order across the merged search path.
 local function runAutorun(folder)
@@ -60,6 +79,7 @@ function world.startUp(gameFolder)
     runAutorun("autorun")
     runAutorun(world.server and "autorun/server" or "autorun/client")
     loadGamemode()
+    world.loadScriptedEntities()
     protectedCall(runHook, "Initialize")
     -- A client beside a server has it once the server's entities reach it.
     if world.server or not world.twoRealms then protectedCall(runHook, "InitPostEntity") end

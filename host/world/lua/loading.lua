@@ -7,7 +7,8 @@
 --
 -- Entries made here in the world table:
 --   world.runLuaFile(name)  runs a clean name along LUA as include does (the
---                           start-up's autorun files)
+--                           start-up's autorun files, the scripted entities);
+--                           whether it was there and ran to its end
 --   world.isSentFile(name)  whether a client has the clean name along LUA
 local world = ...
 
@@ -101,12 +102,16 @@ local function pack(...)
   return {n = select("#", ...), ...}
 end
 
+-- Whether the last file run ran to its end.
+local lastRan = false
+
 -- Runs a compiled file: its results, or nothing once its error is reported.
 local function runFile(func)
   local depth = #running
   running[depth + 1] = getinfo(func, "S").source
   local results = pack(callReported(func))
   running[depth + 1] = nil
+  lastRan = results[1]
   if results[1] then return unpack(results, 2, results.n) end
 end
 
@@ -200,7 +205,9 @@ end
 
 function world.runLuaFile(name)
   local func, err = loadLuaFile(name)
+  lastRan = false
   runLoaded(name, func, err)
+  return lastRan
 end
 
 -- require finds includes/modules/NAME.lua along LUA before the module

@@ -76,10 +76,12 @@ local function entityIndex(ent)
   return 0
 end
 
+-- The client's player is not among the entities yet: found apart.
 local function entityAt(index)
-  if index > 0 and Entity then return Entity(index) end
-  if index > 0 and world.playerAt then return world.playerAt(index) end
-  return NULL
+  if index <= 0 then return NULL end
+  local ent = Entity(index)
+  if ent == NULL and world.playerAt then return world.playerAt(index) end
+  return ent
 end
 
 local writeType

@@ -1,5 +1,5 @@
 -- The util library: its table is made here and nowhere else; the libraries
--- after this one add to it (json, net), and so may C++ once the Lua
+-- after this one add to it (json, net, trace), and so may C++ once the Lua
 -- libraries have run.
 --
 -- The game implements Base64, key-values and IsValidModel in C++, so they
