@@ -34,8 +34,14 @@ function(_vesk_build_test_library out_var library source)
     get_filename_component(version "${source}" NAME)
   endif()
   string(TOUPPER "${CMAKE_BUILD_TYPE}" type)
+  set(type_flags "${CMAKE_CXX_FLAGS_${type}}")
+  if(library STREQUAL "googletest" AND type MATCHES "^(RELEASE|RELWITHDEBINFO)$")
+    # Test code, built as the tests' own is (tests/CMakeLists.txt); Google
+    # Benchmark times code and keeps the tree's flags.
+    string(APPEND type_flags " -O1")
+  endif()
   vesk_build_key(key
-    TEXT "${library}" "${CMAKE_BUILD_TYPE}" "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${type}}" "${version}"
+    TEXT "${library}" "${CMAKE_BUILD_TYPE}" "${CMAKE_CXX_FLAGS} ${type_flags}" "${version}"
     FILES ${toolchain_files} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/test-libraries/CMakeLists.txt"
     PROGRAMS "${CMAKE_CXX_COMPILER}" "${CMAKE_C_COMPILER}")
   set(folder "${VESK_TEST_LIBRARIES_ROOT}/${VESK_PLATFORM}-${library}-${key}")
@@ -49,6 +55,7 @@ function(_vesk_build_test_library out_var library source)
         -B "${folder}/build" -G "${CMAKE_GENERATOR}" "-DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}"
         "-DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}" "-DCMAKE_INSTALL_PREFIX=${folder}/install"
         "-DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}" "-DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS}"
+        "-DCMAKE_CXX_FLAGS_${type}=${type_flags}"
         "-DLIBRARY=${library}" "-DSOURCE=${source}"
       OUTPUT_FILE "${folder}.log" ERROR_FILE "${folder}.log" RESULT_VARIABLE status)
     if(status EQUAL 0)
