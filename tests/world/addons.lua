@@ -1,6 +1,6 @@
 -- What well-known addons call as they load on a server: the globals
--- (AccessorFunc, Format, LocalToWorld, WorldToLocal, ServerLog,
--- DeriveGamemode), game.ConsoleCommand, properties, EffectData and
+-- (AccessorFunc, Format, LocalToWorld, WorldToLocal, ServerLog, the sorted
+-- and random iterators, Lerp, Either, DeriveGamemode), game.ConsoleCommand, properties, EffectData and
 -- util.Effect, system, a player's limits (sbox_max*), the entity kinds'
 -- MetaBaseClass and the DamageInfo metatable's class name.
 local cases = require("cases")
@@ -52,6 +52,46 @@ cases.run("globals", {
   end, "[admin] kicked Bot\n"},
   {"ServerLog of nothing", function() ServerLog() end,
     raises("bad argument #1 to 'ServerLog' (string expected, got nil)")},
+})
+
+cases.run("iterators", {
+  {"SortedPairs: by key, and descending", function()
+    local t, up, down = {c = 3, a = 1, b = 2}, {}, {}
+    for key, value in SortedPairs(t) do up[#up + 1] = key .. value end
+    for key in SortedPairs(t, true) do down[#down + 1] = key end
+    return table.concat(up, " "), table.concat(down, " ")
+  end, values("a1 b2 c3", "c b a")},
+  {"SortedPairsByValue and SortedPairsByMemberValue", function()
+    local byValue, byMember = {}, {}
+    for key in SortedPairsByValue({x = 3, y = 1, z = 2}) do byValue[#byValue + 1] = key end
+    for key in SortedPairsByMemberValue({x = {n = 1}, y = {n = 3}, z = {n = 2}}, "n", true) do
+      byMember[#byMember + 1] = key
+    end
+    return table.concat(byValue, " "), table.concat(byMember, " ")
+  end, values("y z x", "y z x")},
+  {"RandomPairs: each pair once", function()
+    local t, seen, n = {10, 20, 30, k = 40}, {}, 0
+    for key, value in RandomPairs(t) do
+      n = n + 1
+      seen[key] = value
+    end
+    return n, seen[1] + seen[2] + seen[3] + seen.k
+  end, values(4, 100)},
+  {"SortedPairs of a string", function() SortedPairs("abc") end,
+    raises("bad argument #1 to 'SortedPairs' (table expected, got string)")},
+  {"Lerp: between, and held at the ends", function()
+    return Lerp(0.25, 0, 8), Lerp(2, 0, 8), Lerp(-1, 0, 8)
+  end, values(2, 8, 0)},
+  {"LerpVector and LerpAngle", function()
+    return LerpVector(0.5, Vector(0, 0, 0), Vector(2, 4, 6)), LerpAngle(0.5, Angle(0, 0, 0), Angle(10, 20, 30))
+  end, values(Vector(1, 2, 3), Angle(5, 10, 15))},
+  {"Lerp of nothing", function() Lerp() end,
+    raises("bad argument #1 to 'Lerp' (number expected, got nil)")},
+  {"LerpVector of an Angle", function() LerpVector(0.5, Angle(), Vector()) end,
+    raises("bad argument #2 to 'LerpVector' (Vector expected, got Angle)")},
+  {"Either, and IsFirstTimePredicted on a server", function()
+    return Either(true, 1, 2), Either(nil, 1, 2), IsFirstTimePredicted()
+  end, values(1, 2, true)},
 })
 
 cases.run("gamemodes", {
