@@ -208,3 +208,11 @@ function AngleRand(low, high)
   end
   return newAngle(draw(-90, 90), draw(-180, 180), draw(-180, 180))
 end
+
+-- Lerp of each component.
+function LerpAngle(delta, from, to)
+  delta = world.needNumber(delta, 1, "LerpAngle")
+  if not isangle(from) then world.argumentError(2, "LerpAngle", "Angle", from) end
+  if not isangle(to) then world.argumentError(3, "LerpAngle", "Angle", to) end
+  return Angle(Lerp(delta, from.p, to.p), Lerp(delta, from.y, to.y), Lerp(delta, from.r, to.r))
+end

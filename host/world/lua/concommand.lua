@@ -188,3 +188,14 @@ function RunConsoleCommand(name, ...)
   end
   dispatch(name, arguments, join(arguments))
 end
+
+-- game.ConsoleCommand(text): the server's console runs text, each command
+-- a line of its own or ended by ";", as a line typed at the console is.
+game = game or {}
+function game.ConsoleCommand(text)
+  text = world.needString(text, 1, "game.ConsoleCommand")
+  for line in text:gmatch("[^\n;]+") do
+    local name, rest = line:match("^%s*(%S+)%s*(.-)%s*$")
+    if name ~= nil then world.runCommand(name, rest) end
+  end
+end

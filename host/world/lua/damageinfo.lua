@@ -50,6 +50,8 @@ DMG_MISSILEDEFENSE = 2147483648
 
 local newDamageInfo = world.typedValueMaker("DamageInfo")
 local meta = FindMetaTable("DamageInfo")
+-- The game registers it under its class's name too.
+debug.getregistry().CTakeDamageInfo = meta
 meta.__index = meta
 
 -- Each DamageInfo's fields, by the value. Fields that are entities hold

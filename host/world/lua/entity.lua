@@ -203,6 +203,7 @@ function world.defineEntityType(name)
   local maker = world.typedValueMaker(name, TYPE_ENTITY)
   local own = FindMetaTable(name)
   fillType(own, meta)
+  own.MetaBaseClass = meta
   return own, maker
 end
 
@@ -615,6 +616,38 @@ function meta:WorldToLocalAngles(a)
   local _, _, _, p, yw, rl = placement(live(self, "WorldToLocalAngles"))
   needAngle(a, 1, "WorldToLocalAngles")
   return Angle(combine(true, p, yw, rl, a.p, a.y, a.r))
+end
+
+-- LocalToWorld(localPos, localAng, originPos, originAng): the local
+-- placement's position and angles in the world; WorldToLocal the reverse.
+local function needPlacement(name, ...)
+  local args = {...}
+  for i = 1, 4 do
+    local isRight = i % 2 == 1 and isvector(args[i]) or i % 2 == 0 and isangle(args[i])
+    if not isRight then
+      world.argumentError(i, name, i % 2 == 1 and "Vector" or "Angle", args[i])
+    end
+  end
+end
+
+function LocalToWorld(localPos, localAng, originPos, originAng)
+  needPlacement("LocalToWorld", localPos, localAng, originPos, originAng)
+  local m11, m12, m13, m21, m22, m23, m31, m32, m33 =
+    matrixOf(originAng.p, originAng.y, originAng.r)
+  local lx, ly, lz = localPos.x, localPos.y, localPos.z
+  return Vector(originPos.x + m11 * lx + m12 * ly + m13 * lz,
+      originPos.y + m21 * lx + m22 * ly + m23 * lz, originPos.z + m31 * lx + m32 * ly + m33 * lz),
+    Angle(combine(false, originAng.p, originAng.y, originAng.r, localAng.p, localAng.y, localAng.r))
+end
+
+function WorldToLocal(position, angles, originPos, originAng)
+  needPlacement("WorldToLocal", position, angles, originPos, originAng)
+  local m11, m12, m13, m21, m22, m23, m31, m32, m33 =
+    matrixOf(originAng.p, originAng.y, originAng.r)
+  local dx, dy, dz = position.x - originPos.x, position.y - originPos.y, position.z - originPos.z
+  return Vector(m11 * dx + m21 * dy + m31 * dz, m12 * dx + m22 * dy + m32 * dz,
+      m13 * dx + m23 * dy + m33 * dz),
+    Angle(combine(true, originAng.p, originAng.y, originAng.r, angles.p, angles.y, angles.r))
 end
 
 -- The angles that turn from onto to, applied to the entity's.

@@ -60,3 +60,6 @@ end
 function world.shutDown()
   protectedCall(runHook, "ShutDown")
 end
+
+-- A server runs each player's command once: never a prediction's repeat.
+function IsFirstTimePredicted() return true end

@@ -98,3 +98,37 @@ function world.inheritBaseGamemode(gm)
   end
   if gm.BaseClass == nil then gm.BaseClass = base end
 end
+
+-- DeriveGamemode(name), in a gamemode's files as they load: the gamemode
+-- inherits from name's (base, or the running one's own folder name given
+-- before), reached as GM.BaseClass and baseclass.Get("gamemode_NAME").
+local deriving = {}  -- the gamemodes whose files are running for DeriveGamemode
+
+function DeriveGamemode(name)
+  name = world.needString(name, 1, "DeriveGamemode")
+  local parent = baseclass.Get("gamemode_" .. name)
+  if name ~= "base" and next(parent) == nil then
+    local init = name .. "/gamemode/" .. (world.server and "init.lua" or "cl_init.lua")
+    if not file.Exists(init, "LUA") then
+      world.raise("DeriveGamemode: no gamemode '" .. name .. "'")
+    end
+    if deriving[name] or GM ~= nil and GM.FolderName == name then
+      world.raise("DeriveGamemode: '" .. name .. "' derives from itself")
+    end
+    local running = GM
+    GM = {FolderName = name, Name = name, Folder = "gamemodes/" .. name, BaseClass = base}
+    -- An error in its files is reported, and what they made is kept.
+    deriving[name] = true
+    world.runLuaFile(init)
+    deriving[name] = nil
+    world.inheritBaseGamemode(GM)
+    baseclass.Set("gamemode_" .. name, GM)
+    GM = running
+  end
+  if GM ~= nil then
+    for key, value in pairs(parent) do
+      if GM[key] == nil then GM[key] = value end
+    end
+    GM.BaseClass = parent
+  end
+end

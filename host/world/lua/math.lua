@@ -249,3 +249,18 @@ function ease.InOutBounce(x)
   end
   return (1 + ease.OutBounce(2 * x - 1)) / 2
 end
+
+-- Lerp(delta, from, to): from when delta is 0 (or less), to when it is 1
+-- (or more).
+function Lerp(delta, from, to)
+  delta = world.needNumber(delta, 1, "Lerp")
+  from, to = world.needNumber(from, 2, "Lerp"), world.needNumber(to, 3, "Lerp")
+  if delta >= 1 then return to end
+  if delta <= 0 then return from end
+  return from + (to - from) * delta
+end
+
+function Either(condition, ifTrue, ifFalse)
+  if condition then return ifTrue end
+  return ifFalse
+end

@@ -93,3 +93,9 @@ function PrintTable(t, indent)
   end
   printTable(t, tonumber(indent) or 0, {})
 end
+
+-- ServerLog(text): the server's log line; a headless server's log is its console.
+function ServerLog(text)
+  text = world.needString(text, 1, "ServerLog")
+  write(text)
+end

@@ -575,6 +575,72 @@ function meta:SendLua(code)
 end
 
 ---------------------------------------------------------------------------
+-- Limits: how many things of a kind a player may have (sbox_maxKIND, -1 for
+-- no limit). Counts are kept by the player's UniqueID, as the game keeps
+-- them; an entity that is removed no longer counts.
+
+local limits = {props = 150, ragdolls = 10, vehicles = 4, effects = 200, balloons = 10,
+  cameras = 10, npcs = 10, sents = 100, dynamite = 10, lamps = 3, lights = 5, wheels = 50,
+  thrusters = 50, hoverballs = 50, buttons = 50, emitters = 20}
+for kind, limit in pairs(limits) do
+  CreateConVar("sbox_max" .. kind, tostring(limit), bor(FCVAR_ARCHIVE, FCVAR_NOTIFY, FCVAR_REPLICATED),
+    "Maximum " .. kind .. " a single player can create")
+end
+
+local counts = {}  -- UniqueID -> kind -> {entity, ...}
+
+local function countsOf(ply, kind)
+  local id = ply:UniqueID()
+  counts[id] = counts[id] or {}
+  counts[id][kind] = counts[id][kind] or {}
+  return counts[id][kind]
+end
+
+-- What is no longer there leaves the list as it is counted.
+function meta:GetCount(kind, minus)
+  stateOf(self, "GetCount")
+  kind = needString(kind, 2, "GetCount")
+  local list, kept = countsOf(self, kind), {}
+  for _, ent in ipairs(list) do
+    if IsValid(ent) and not ent:IsMarkedForDeletion() then kept[#kept + 1] = ent end
+  end
+  for i = #list, 1, -1 do list[i] = kept[i] end
+  return #kept - (tonumber(minus) or 0)
+end
+
+function meta:AddCount(kind, ent)
+  stateOf(self, "AddCount")
+  kind = needString(kind, 2, "AddCount")
+  if not IsValid(ent) then methodArgumentError(3, "AddCount", "Entity", ent) end
+  local list = countsOf(self, kind)
+  list[#list + 1] = ent
+end
+
+-- The player's client hears of it through its LimitHit hook.
+function meta:LimitHit(kind)
+  self:SendLua(format("hook.Run(\"LimitHit\", %q)", needString(kind, 2, "LimitHit")))
+end
+
+-- A PlayerCheckLimit hook's answer, when it gives one, decides.
+function meta:CheckLimit(kind)
+  stateOf(self, "CheckLimit")
+  kind = needString(kind, 2, "CheckLimit")
+  local limit = cvars.Number("sbox_max" .. kind, 0)
+  local count = self:GetCount(kind)
+  local answer = hook.Run("PlayerCheckLimit", self, kind, count, limit)
+  if answer ~= nil then
+    if answer == false then self:LimitHit(kind) end
+    return answer
+  end
+  if limit < 0 then return true end
+  if count >= limit then
+    self:LimitHit(kind)
+    return false
+  end
+  return true
+end
+
+---------------------------------------------------------------------------
 -- Where it looks and what it presses.
 
 local function forward(p, y)

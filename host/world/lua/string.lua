@@ -283,3 +283,5 @@ function string.Interpolate(text, lookup)
     end
   end))
 end
+
+Format = string.format

@@ -514,3 +514,51 @@ function table.ToString(t, name, nice)
   end
   return code
 end
+
+-- Iterators over a table's keys in an order: sorted by key, by value, by a
+-- member of each value (descending when desc is true), or at random.
+local function iterateIn(t, keys)
+  local i = 0
+  return function()
+    i = i + 1
+    local key = keys[i]
+    if key ~= nil then return key, t[key] end
+  end
+end
+
+local function keysOf(t, name)
+  local keys = {}
+  for key in pairs(needTable(t, 1, name)) do keys[#keys + 1] = key end
+  return keys
+end
+
+-- The keys ordered by what valueOf gives of each.
+local function sortedPairs(t, name, desc, valueOf)
+  local keys = keysOf(t, name)
+  table.sort(keys, function(x, y)
+    if desc then return valueOf(x) > valueOf(y) end
+    return valueOf(x) < valueOf(y)
+  end)
+  return iterateIn(t, keys)
+end
+
+function SortedPairs(t, desc)
+  return sortedPairs(t, "SortedPairs", desc, function(key) return key end)
+end
+
+function SortedPairsByValue(t, desc)
+  return sortedPairs(t, "SortedPairsByValue", desc, function(key) return t[key] end)
+end
+
+function SortedPairsByMemberValue(t, member, desc)
+  return sortedPairs(t, "SortedPairsByMemberValue", desc, function(key) return t[key][member] end)
+end
+
+function RandomPairs(t)
+  local keys = keysOf(t, "RandomPairs")
+  for i = #keys, 2, -1 do
+    local j = math.random(i)
+    keys[i], keys[j] = keys[j], keys[i]
+  end
+  return iterateIn(t, keys)
+end

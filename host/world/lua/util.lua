@@ -353,3 +353,29 @@ end
 function stack:Size()
   return self[0]
 end
+
+FORCE_STRING = 1
+FORCE_NUMBER = 2
+FORCE_BOOL = 3
+FORCE_ANGLE = 4
+FORCE_COLOR = 5
+FORCE_VECTOR = 6
+
+-- AccessorFunc(tab, key, name, force): tab:GetNAME() gives tab[key];
+-- tab:SetNAME(v) stores v, made a string, number or boolean by force.
+local forced = {
+  [FORCE_STRING] = tostring,
+  [FORCE_NUMBER] = tonumber,
+  [FORCE_BOOL] = tobool,
+}
+function AccessorFunc(tab, key, name, force)
+  if type(tab) ~= "table" then world.argumentError(1, "AccessorFunc", "table", tab) end
+  name = world.needString(name, 3, "AccessorFunc")
+  local convert = forced[force]
+  tab["Get" .. name] = function(self) return self[key] end
+  if convert ~= nil then
+    tab["Set" .. name] = function(self, v) self[key] = convert(v) end
+  else
+    tab["Set" .. name] = function(self, v) self[key] = v end
+  end
+end

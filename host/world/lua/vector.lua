@@ -347,3 +347,11 @@ function VectorRand(low, high)
   return newVector(low + (high - low) * random(), low + (high - low) * random(),
     low + (high - low) * random())
 end
+
+-- Lerp of each component.
+function LerpVector(delta, from, to)
+  delta = world.needNumber(delta, 1, "LerpVector")
+  if not isvector(from) then world.argumentError(2, "LerpVector", "Vector", from) end
+  if not isvector(to) then world.argumentError(3, "LerpVector", "Vector", to) end
+  return newVector(Lerp(delta, from.x, to.x), Lerp(delta, from.y, to.y), Lerp(delta, from.z, to.z))
+end

@@ -33,6 +33,11 @@ return {
       local who, x = hook.Run("FixtureQuestion", 5)
       expect(who, "gamemode", "fall-back")
       expect(x, 5, "fall-back's value")
+      local derived = baseclass.Get("gamemode_fixture_base")
+      expect(GAMEMODE.BaseClass, derived, "DeriveGamemode's BaseClass")
+      expect(GAMEMODE:FixtureInherited(), "from fixture", "a function of the gamemode derived from")
+      expect(derived.BaseClass, gamemode.Get("base"), "its own BaseClass")
+      expect(GAMEMODE.PlayerDeath, gamemode.Get("base").PlayerDeath, "the base's, through both")
     end},
     {name = "include and require along the search path, with the game's chunk names", func = function()
       expect(PROJECT_SHARED.loadedAs, "@addons/project/lua/project/shared.lua", "include")
