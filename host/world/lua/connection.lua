@@ -195,6 +195,21 @@ if world.server then
       nw2Kinds = copy(r.nw2Kinds, 1), dt = copy(r.dt, 2)}
   end
 
+  -- Whether the entity may differ from its state as sent, read from its
+  -- record without making anything: the check each entity has each frame.
+  -- One with a parent is made again, as its parent's move moves it.
+  local function mayDiffer(ent, r, entry)
+    local seen = entry.seen
+    if seen == nil or r.parent ~= nil or seen.parent ~= nil then return true end
+    if r.x ~= seen.x or r.y ~= seen.y or r.z ~= seen.z or r.pitch ~= seen.pitch
+        or r.yaw ~= seen.yaw or r.roll ~= seen.roll or r.model ~= seen.model then
+      return true
+    end
+    local state = entry.state
+    return not same(world.networkedVars[ent] or {}, state.nw) or not same(r.nw2 or {}, state.nw2)
+      or not same(r.dt or {}, state.dt)
+  end
+
   function world.entityChanges()
     local byIndex, markedAt = world.entitiesByIndex, world.markedAt
     local gone, made, states = {}, {}, {}
@@ -214,10 +229,14 @@ if world.server then
           sent[index] = entry
           made[#made + 1] = {kNew, index, r.class}
         end
-        local state = stateOf(ent, r)
-        if not same(state, entry.state) then
-          entry.state = state
-          states[#states + 1] = {kState, index, state}
+        if mayDiffer(ent, r, entry) then
+          local state = stateOf(ent, r)
+          entry.seen = {x = r.x, y = r.y, z = r.z, pitch = r.pitch, yaw = r.yaw, roll = r.roll,
+            model = r.model, parent = r.parent}
+          if not same(state, entry.state) then
+            entry.state = state
+            states[#states + 1] = {kState, index, state}
+          end
         end
       end
     end
