@@ -15,10 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ProgramRun runHost(const std::vector<std::string>& args, const fs::path& folder) {
-  return runProgram(VESK_LUAHOST, args, folder);
-}
-
 void expectHas(const std::string& text, const std::string& part, const char* what) {
   EXPECT_NE(text.find(part), std::string::npos) << what << " lacks " << part << ":\n" << text;
 }
@@ -30,7 +26,7 @@ TEST(WorldConsole, ErrorsInCommandsAreReportedAndTheRunGoesOn) {
          "RunConsoleCommand('world_boom')\n"
          "RunConsoleCommand('world_nosuch', '1')\n"
          "print('after')\n";
-  const ProgramRun run = runHost({"commands.lua"}, folder.path());
+  const ProgramRun run = runProgram(VESK_LUAHOST, {"commands.lua"}, folder.path());
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "after\n");
   expectHas(run.err, "[ERROR] commands.lua:1: boom in a command", "standard error");
@@ -41,10 +37,11 @@ TEST(WorldConsole, ErrorsInCommandsAreReportedAndTheRunGoesOn) {
 TEST(WorldConsole, QuitEndsTheRunAfterTheFrame) {
   ScratchFolder folder("world-console");
   const ProgramRun run =
-      runHost({"-e",
-               "local n = 0 timer.Create('count', 0, 0, function() n = n + 1 print(n) "
-               "if n == 3 then RunConsoleCommand('quit') end end)"},
-              folder.path());
+      runProgram(VESK_LUAHOST,
+                 {"-e",
+                  "local n = 0 timer.Create('count', 0, 0, function() n = n + 1 print(n) "
+                  "if n == 3 then RunConsoleCommand('quit') end end)"},
+                 folder.path());
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "1\n2\n3\n");
 }
@@ -60,9 +57,10 @@ TEST(WorldConsole, TheCommandLinesCommandsRunAfterStartUp) {
          "  print(player, command, #args, args[1], args[2], text)\n"
          "end)\n"
          "concommand.Add('world_fails', function() error('failing command') end)\n";
-  const ProgramRun run = runHost({"--game", folder.path().string(), "+world_args", "one two",
-                                  "+world_fails", "x", "+quit", "1"},
-                                 folder.path());
+  const ProgramRun run = runProgram(VESK_LUAHOST,
+                                    {"--game", folder.path().string(), "+world_args", "one two",
+                                     "+world_fails", "x", "+quit", "1"},
+                                    folder.path());
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "nil\tworld_args\t2\tone\ttwo\tone two\n");
   expectHas(run.err, "failing command", "standard error");

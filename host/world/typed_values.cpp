@@ -28,22 +28,30 @@ int makeTypedValue(lua_State* thread) {
 
 // world.typedValueMaker(name[, type]). The interface is bound to the main
 // thread while the world opens, so its type registry can be used directly.
-// With a type (Player, Weapon: TYPE_ENTITY) the metatable is made under the
-// name alone, and its values carry that type's id, as the game's do.
+// With a type that has no metatable yet (CUserCmd: TYPE_USERCMD, a name the
+// game's ids do not go by) the metatable is that type's; with one that has
+// (Player, Weapon: TYPE_ENTITY) it is made under the name alone, and its
+// values carry that type's id, as the game's do.
 int typedValueMaker(lua_State* thread) {
   const char* name = luaL_checkstring(thread, 1);
+  auto* base = static_cast<LuaBase*>(thread->luabase);
   int type = 0;
   if (lua_isnoneornil(thread, 2)) {
-    type = static_cast<LuaBase*>(thread->luabase)->CreateMetaTable(name);
+    type = base->CreateMetaTable(name);
   } else {
     type = static_cast<int>(luaL_checkinteger(thread, 2));
     luaL_argcheck(thread, type > GarrysMod::Lua::TYPE_THREAD && type < 256, 2,
                   "not the id of a typed value");
-    luaL_newmetatable(thread, name);
-    lua_pushstring(thread, name);
-    lua_setfield(thread, -2, "MetaName");
-    lua_pushinteger(thread, type);
-    lua_setfield(thread, -2, "MetaID");
+    if (!base->PushMetaTable(type)) {
+      base->CreateMetaTableType(name, type);
+    } else {
+      lua_pop(thread, 1);
+      luaL_newmetatable(thread, name);
+      lua_pushstring(thread, name);
+      lua_setfield(thread, -2, "MetaName");
+      lua_pushinteger(thread, type);
+      lua_setfield(thread, -2, "MetaID");
+    }
   }
   lua_pushinteger(thread, type);
   lua_pushcclosure(thread, makeTypedValue, 2);

@@ -8,7 +8,9 @@
 //   world.typedValueMaker(name[, type]) a function that makes typed values
 //                               of the type name (CreateMetaTable's id and
 //                               metatable, registry[name]), data NULL; with
-//                               type, values of that id with the metatable
+//                               type, values of that id: the type's own
+//                               metatable when it has none yet (CUserCmd is
+//                               TYPE_USERCMD), else the metatable
 //                               registry[name] (a kind of entity: Player);
 //                               called while the world opens
 //   world.engineType            the engine's own type(), before the game's

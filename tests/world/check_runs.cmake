@@ -117,12 +117,14 @@ if(NOT emulated)
 
   # With a client: an error in either realm alone makes the status 1, its
   # report naming the realm; engine.CloseServer ends both, the client's
-  # ShutDown first.
+  # ShutDown first, then its player leaves the server, then the server's
+  # ShutDown.
   run("--client needs --game" 2 "^$" "--client needs --game DIR" --client -v)
   file(REMOVE_RECURSE "${WORK}")
   file(WRITE "${WORK}/lua/autorun/client/a.lua" "hook.Add('ShutDown', 'x', function() print('client shut down') end)")
   file(WRITE "${WORK}/lua/autorun/server/a.lua" "hook.Add('ShutDown', 'x', function() print('server shut down') end)")
   run("engine.CloseServer ends both realms" 0 "^client shut down
+Dropped Player from server \\(Disconnect by user\\.\\)
 server shut down
 $" "^$"
     --game "${WORK}" --client -e "timer.Simple(0, engine.CloseServer)")

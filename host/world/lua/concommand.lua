@@ -8,6 +8,10 @@
 -- world.isCommand(name)          whether a command (Lua's or the engine's) has the name
 -- world.runCommand(name, argumentText) runs a command, or sets a setting, as
 --                                the console does with a line "name argumentText"
+-- world.runPlayerCommand(ply, line) runs a line typed at a player's console:
+--                                a Lua command with the player; say and
+--                                say_team, which the player says; name, its
+--                                new name
 -- world.runClientCommand(player, name, arguments) runs a command a client sent
 -- On a client beside a server, a name neither a command nor a setting here
 -- is sent to the server, to run there as the client's.
@@ -154,6 +158,22 @@ end
 
 function world.runCommand(name, argumentText)
   return dispatch(name, split(argumentText), argumentText)
+end
+
+-- A player sets none of the server's settings; what is unknown is refused
+-- on the player's own console, which is no one's here.
+function world.runPlayerCommand(ply, line)
+  local name, rest = line:match("^%s*(%S+)%s*(.-)%s*$")
+  if name == nil then return end
+  local key = name:lower()
+  if commands[key] then
+    world.protectedCall(commands[key], ply, key, split(rest), rest)
+  elseif key == "say" or key == "say_team" then
+    local said = rest:match('^"(.*)"$') or rest
+    ply:Say(said, key == "say_team")
+  elseif key == "name" and rest ~= "" then
+    world.renamePlayer(ply, rest:match('^"(.*)"$') or rest)
+  end
 end
 
 -- Each argument is passed as it is, never read again as part of a line:

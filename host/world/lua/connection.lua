@@ -1,19 +1,17 @@
 -- The client beside the server (--client): on the server the human player
--- it is, from PlayerConnect to PlayerDisconnected, and what it sends each
--- tick (messages, commands); on the client LocalPlayer, its own player from
--- InitPostEntity, which runs on its first frame, once the server's state
--- has reached it.
---
--- The player is made by the player library where it has one
--- (world.newHumanPlayer(info)); else it is a Player of its own here, with
--- the methods a client's player has before there are entities.
+-- it is (the player library's), from PlayerConnect to PlayerDisconnected,
+-- and what it sends each tick (messages, commands); on the client
+-- LocalPlayer, its own player from InitPostEntity, which runs on its first
+-- frame, once the server's state has reached it.
 --
 -- Entries made here in the world table:
+--   world.clientInfo         who the client is, the same in both realms:
+--                            name, steamID, address, its slot (index) and
+--                            its user id
 --   world.human              the client's player on the server, once it connects
 --   world.connectClient()    PlayerConnect and PlayerAuthed
 --   world.spawnClient()      PlayerInitialSpawn and PlayerSpawn
 --   world.disconnectClient() PlayerDisconnected, when the run ends
---   world.playerAt(index)    the client's player by its index, else NULL
 local world = ...
 
 local network, protectedCall = world.network, world.protectedCall
@@ -33,85 +31,24 @@ local info = {
   userID = 2,
   index = 1,
 }
-
-local function makePlayer()
-  if world.newHumanPlayer then return world.newHumanPlayer(info) end
-  if world.newPlayerValue == nil then
-    error("the player library makes no human player (world.newHumanPlayer)", 0)
-  end
-  local meta = FindMetaTable("Player")
-  local valid = {}
-  local ply = world.newPlayerValue()
-  valid[ply] = true
-  meta.__index = meta
-  function meta:Nick() return info.name end
-  meta.Name, meta.GetName = meta.Nick, meta.Nick
-  function meta:SteamID() return info.steamID end
-  function meta:UserID() return info.userID end
-  function meta:EntIndex() return info.index end
-  function meta:IsBot() return false end
-  function meta:IsPlayer() return true end
-  function meta:IsValid() return valid[self] == true end
-  function meta:__tostring() return ("Player [%d][%s]"):format(info.index, info.name) end
-  world.invalidatePlayer = function(p) valid[p] = nil end
-  return ply
-end
-
-if FindMetaTable("Player") == nil and world.twoRealms then
-  world.newPlayerValue = world.typedValueMaker("Player")
-end
-
-function world.playerAt(index)
-  local ply = world.human or world.localPlayer
-  if ply and index == info.index then return ply end
-  return NULL
-end
-
--- Its settings made with FCVAR_USERINFO, as the client last set them.
-local function installInfo(meta)
-  function meta:GetInfo(name)
-    return network.userInfo(world.needString(name, 1, "GetInfo")) or ""
-  end
-  function meta:GetInfoNum(name, default)
-    local value = tonumber(network.userInfo(world.needString(name, 1, "GetInfoNum")) or "")
-    if value == nil then return default end
-    return value
-  end
-end
+world.clientInfo = info
 
 local frame = world.frame
 
 if world.server then
-  local function run(event, ...)
-    protectedCall(hook.Run, event, ...)
-  end
-
   function world.connectClient()
     network.connect()
     world.sendGlobals(true)
-    run("PlayerConnect", info.name, info.address)
-    world.human = makePlayer()
-    installInfo(getmetatable(world.human))
-    run("PlayerAuthed", world.human, info.steamID, tostring(info.userID))
+    world.human = world.humanJoins(info)
   end
 
   function world.spawnClient()
-    run("PlayerInitialSpawn", world.human, false)
-    run("PlayerSpawn", world.human)
+    world.humanSpawns(world.human)
     world.sendGlobals(false)
   end
 
   function world.disconnectClient()
-    run("PlayerDisconnected", world.human)
-    if world.invalidatePlayer then world.invalidatePlayer(world.human) end
-  end
-
-  if player == nil and world.twoRealms then
-    player = {}
-    local function humans() return world.human and {world.human} or {} end
-    player.GetHumans, player.GetAll = humans, humans
-    function player.GetBots() return {} end
-    function player.GetCount() return #humans() end
+    world.humanLeaves(world.human)
   end
 
   function world.frame()
@@ -135,8 +72,7 @@ elseif world.twoRealms then
     if first then
       first = false
       world.receiveMessages(nil, true)
-      world.localPlayer = makePlayer()
-      installInfo(getmetatable(world.localPlayer))
+      world.localPlayer = world.localHuman(info)
       protectedCall(world.runHook, "InitPostEntity")
     end
     world.followServer()

@@ -14,8 +14,10 @@
 --               one above game.MaxPlayers()
 --        scripted  the scripted class's table, for lookups after its own
 --        kind   a table of what differs for its kind: describe(ent, record)
---               for tostring, damaged(ent, record, dmg) after its health
---               dropped, removing(ent, record) when it is marked
+--               for tostring, refusesDamage(ent, record, dmg) true when it
+--               takes none (a player's god mode), damaged(ent, record, dmg)
+--               after its health dropped, removing(ent, record) when it is
+--               marked
 --   world.defineEntityType(name) a metatable for a kind of entity, its values
 --        TYPE_ENTITY, falling back to Entity's, and the maker of its values
 --   world.entityRecord(ent)     the record of an entity that exists (marked
@@ -214,10 +216,11 @@ end
 
 -- The maker of a class's values: NPC for npc_ classes and scripted "ai",
 -- NextBot for scripted "nextbot", Vehicle for prop_vehicle_, Weapon for
--- weapon_; else Entity.
+-- weapon_ and scripted weapons; else Entity.
 function world.entityMaker(class, scriptedType)
   if scriptedType == "ai" then return kindMakers.NPC end
   if scriptedType == "nextbot" then return kindMakers.NextBot end
+  if scriptedType == "weapon" then return kindMakers.Weapon end
   local lower = class:lower()
   if lower:sub(1, 4) == "npc_" then return kindMakers.NPC end
   if lower:sub(1, 13) == "prop_vehicle_" then return kindMakers.Vehicle end
@@ -1310,7 +1313,7 @@ local function takeDamage(ent, r, dmg)
     if r.scripted ~= nil and type(onTakeDamage) == "function" then
       protectedCall(onTakeDamage, ent, dmg)
       took = true
-    elseif r.health > 0 then
+    elseif r.health > 0 and not (r.kind and r.kind.refusesDamage and r.kind.refusesDamage(ent, r, dmg)) then
       r.health = whole(r.health - dmg:GetDamage())
       took = true
       local kind = r.kind

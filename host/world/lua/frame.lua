@@ -1,11 +1,12 @@
 -- What a frame runs, and what runs when the server closes.
 --
 -- Entries made here in the world table:
---   world.frame()    one frame: the Tick hook on a server, the entities'
---                    Think and inputs due, the Think hook, the timers due,
---                    the work of each everyFrame; an error in one is
---                    reported and the others still run; last the entities
---                    removed during the frame are deleted
+--   world.frame()    one frame: the Tick hook on a server, each player's
+--                    user command, the entities' Think and inputs due, the
+--                    Think hook, the timers due, then the work of each
+--                    everyFrame; an error in one is reported and the others
+--                    still run; last the entities removed during the frame
+--                    are deleted
 --   world.shutDown() the ShutDown hook, before the run ends
 --   world.runHook(event) hook.Run(event), looked up at every call
 --   world.everyFrame(run, waiting) run() at the end of every frame, where a
@@ -18,6 +19,7 @@ local world = ...
 local protectedCall = world.protectedCall
 local runTimers = world.runTimers
 local runEntityThinks, runEntityInputs = world.runEntityThinks, world.runEntityInputs
+local runPlayerCommands = world.runPlayerCommands
 local deleteRemovedEntities = world.deleteRemovedEntities
 local timersPending = world.timersPending
 local server = world.server
@@ -35,7 +37,10 @@ function world.everyFrame(run, waiting)
 end
 
 function world.frame()
-  if server then protectedCall(runHook, "Tick") end
+  if server then
+    protectedCall(runHook, "Tick")
+    runPlayerCommands()
+  end
   runEntityThinks()
   runEntityInputs()
   protectedCall(runHook, "Think")

@@ -18,7 +18,10 @@ end
 
 world.gamemode = commandLineValue("gamemode", "sandbox")
 local map = commandLineValue("map", "gm_construct")
-local maxPlayers = tonumber(commandLineValue("maxplayers", "16")) or 16
+-- As a dedicated server takes it: a whole number from 1 to 128; room for
+-- bots by default.
+local maxPlayers = math.floor(tonumber(commandLineValue("maxplayers", "16")) or 16)
+maxPlayers = math.min(math.max(maxPlayers, 1), 128)
 
 game = game or {}
 function game.GetMap() return map end
@@ -55,12 +58,13 @@ end
 
 local function loadGamemode()
   local name = world.gamemode
-  GM = {FolderName = name, Name = name, Folder = "gamemodes/" .. name}
+  GM = {FolderName = name, Name = name, Folder = "gamemodes/" .. name, BaseClass = world.baseGamemode}
   local init = name .. "/gamemode/" .. (world.server and "init.lua" or "cl_init.lua")
   -- A client beside a server has the gamemode's cl_init.lua when init.lua sent it.
   local present = file.Exists(init, "LUA")
   if world.twoRealms and not world.server then present = present and world.isSentFile(init) end
   if present then world.runLuaFile(init) end
+  world.inheritBaseGamemode(GM)
   baseclass.Set("gamemode_" .. name, GM)
   GAMEMODE = GM
 end
@@ -80,6 +84,7 @@ function world.startUp(gameFolder)
     runAutorun(world.server and "autorun/server" or "autorun/client")
     loadGamemode()
     world.loadScriptedEntities()
+    world.loadWeapons()
     protectedCall(runHook, "Initialize")
     -- A client beside a server has it once the server's entities reach it.
     if world.server or not world.twoRealms then protectedCall(runHook, "InitPostEntity") end

@@ -76,12 +76,9 @@ local function entityIndex(ent)
   return 0
 end
 
--- The client's player is not among the entities yet: found apart.
 local function entityAt(index)
   if index <= 0 then return NULL end
-  local ent = Entity(index)
-  if ent == NULL and world.playerAt then return world.playerAt(index) end
-  return ent
+  return Entity(index)
 end
 
 local writeType

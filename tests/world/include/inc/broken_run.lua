@@ -1,1 +1,1 @@
-local filter = RecipientFilter()
+local frame = vgui.Create("DFrame")

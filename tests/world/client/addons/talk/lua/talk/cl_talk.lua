@@ -22,6 +22,8 @@ talk.same("no global before the server's state arrives", GetGlobalString("talk_b
 hook.Add("InitPostEntity", "talk", function()
   talk.same("LocalPlayer from InitPostEntity", IsValid(LocalPlayer()), true)
   talk.same("LocalPlayer's name", LocalPlayer():Nick(), "Tester")
+  talk.same("LocalPlayer's slot and user id, the server's", LocalPlayer():EntIndex() .. " "
+    .. LocalPlayer():UserID(), "1 2")
   talk.same("a global set before the client connected", GetGlobalString("talk_before"), "early")
   -- The server's entities are here: at its indices, with their state.
   local box, prop = Entity(GetGlobalInt("talk_box")), Entity(GetGlobalInt("talk_prop"))

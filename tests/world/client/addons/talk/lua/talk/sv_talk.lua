@@ -1,9 +1,13 @@
--- The server's half: the client's player through its connection, a message
--- of every type to it and back, its user info, its command.
+-- The server's half: the client's player through its connection, beside a
+-- bot that joined first; a message of every type to it and back, its user
+-- info, its command.
+local companion = player.CreateNextBot("Companion")
 local events = {}
 for _, event in ipairs({"PlayerConnect", "PlayerAuthed", "PlayerInitialSpawn", "PlayerSpawn",
     "PlayerDisconnected"}) do
   hook.Add(event, "talk", function(...)
+    local first = ...
+    if first == "Companion" or (isentity(first) and first:IsBot()) then return end
     events[#events + 1] = event
     if event == "PlayerConnect" then
       local name, address = ...
@@ -18,6 +22,11 @@ for _, event in ipairs({"PlayerConnect", "PlayerAuthed", "PlayerInitialSpawn", "
       talk.same("PlayerInitialSpawn's transition", transition, false)
       talk.same("a human", ply:IsBot(), false)
       talk.same("player.GetHumans", player.GetHumans()[1], ply)
+      talk.same("the client's slot, kept free for it", ply:EntIndex(), 1)
+      talk.same("the client's user id, kept free for it", ply:UserID(), 2)
+      talk.same("the bot beside it", player.GetBots()[1], companion)
+      talk.same("the bot's slot", companion:EntIndex(), 2)
+      talk.same("every player", player.GetCount(), 2)
     elseif event == "PlayerSpawn" then
       local ply = ...
       talk.same("the connection's hooks in order", table.concat(events, " "),

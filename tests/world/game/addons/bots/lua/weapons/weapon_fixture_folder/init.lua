@@ -1,0 +1,3 @@
+AddCSLuaFile("shared.lua")
+include("shared.lua")
+SWEP.Loaded = "init.lua"

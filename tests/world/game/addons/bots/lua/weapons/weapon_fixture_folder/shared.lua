@@ -1,0 +1,2 @@
+SWEP.PrintName = "Fixture Folder Gun"
+SWEP.Base = "weapon_fixture"
