@@ -43,7 +43,8 @@ constexpr char kUsage[] =
     "               [--timeout SECONDS] [--fast] [+NAME VALUE] [-e CHUNK] [-l NAME]\n"
     "               [-i] [-v] [--] [SCRIPT | -] [ARG...]\n"
     "       luahost --test PROJECT --gluatest DIR [--addons DIR] [--overrides DIR]\n"
-    "               [--junit FILE] [--fast] [--timeout SECONDS] [+NAME VALUE]\n";
+    "               [--junit FILE] [--client] [--fast] [--timeout SECONDS]\n"
+    "               [+NAME VALUE]\n";
 
 constexpr char kHelp[] =
     "Runs Lua with the standard libraries open and require able to load module\n"
@@ -65,9 +66,9 @@ constexpr char kHelp[] =
     "                  (lua/entities/) and weapons (lua/weapons/), frames until\n"
     "                  closed; +map NAME names the map (it has no geometry),\n"
     "                  +maxplayers N the player slots for bots (default 16)\n"
-    "  --client        with --game: one client connects once the server has started,\n"
-    "                  a Lua state of the client realm that runs only the files the\n"
-    "                  server sent it (AddCSLuaFile, autorun/, autorun/client/, ...),\n"
+    "  --client        with --game or --test: one client connects once the server\n"
+    "                  has started, a Lua state of the client realm that runs only\n"
+    "                  the files the server sent it (AddCSLuaFile, autorun/, ...),\n"
     "                  its modules gmcl_ from the same bin folder; net messages, user\n"
     "                  info and replicated settings go between the two, and the\n"
     "                  client is a human player on the server (+client_name NAME,\n"
@@ -128,7 +129,8 @@ constexpr char kHelp[] =
     "gluatest_custom.cfg's \"name value\" lines are settings, before the command\n"
     "line's. The server starts with +maxplayers 12, the realm server, modules from\n"
     "the game folder's lua/bin, --timeout 120 unless given; --overrides DIR is laid\n"
-    "over the game folder. The results come from the framework's hooks: a line for\n"
+    "over the game folder; --client connects a client, whose cases the framework\n"
+    "runs after the server's. The results come from the framework's hooks: a line for\n"
     "each failure (with GITHUB_ACTIONS set, a workflow annotation too, its file\n"
     "relative to PROJECT), a summary line, and with --junit FILE a JUnit XML file.\n"
     "Exit status: 0 when every case passed, 1 when a case failed or a file errored\n"
@@ -295,8 +297,8 @@ int parseOptions(int argc, char** argv, Options& options) {
     printText(stderr, "luahost: unknown option: %s\n%s", option, kUsage);
     return 2;
   }
-  if (options.client && !options.world.game) {
-    printText(stderr, "luahost: --client needs --game DIR\n%s", kUsage);
+  if (options.client && !options.world.game && !options.testing) {
+    printText(stderr, "luahost: --client needs --game DIR or --test PROJECT\n%s", kUsage);
     return 2;
   }
   if (index < argc) options.script = index;

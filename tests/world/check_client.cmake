@@ -23,7 +23,7 @@ if(NOT status EQUAL 1)
   string(APPEND failed "exit status ${status}, expected 1\n")
 endif()
 # Every check of each half ran: a receiver never called would leave some out.
-foreach(realm_count server:49 client:51)
+foreach(realm_count server:49 client:68)
   string(REPLACE ":" ";" pair "${realm_count}")
   list(GET pair 0 realm)
   list(GET pair 1 count)

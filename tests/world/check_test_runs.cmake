@@ -80,6 +80,12 @@ run("a failing case: its annotation, at the project's file and line" 1
   "\n::error file=lua/tests/addon/toggles\\.lua,line=7,title=toggles / fails::expected 1, got 2%0A::warning::not a command\nluahost: 8 passed, 1 failed, 1 skipped in"
   "minitest: 1 cases failed" annotated ${addon} +addon_fail 1 --junit "${PREFIX}${WORK}/fail.xml")
 junit("a failing case" fail.xml 10 1 lua/tests/addon/toggles.lua:7)
+run("--client: the client's cases after the server's, both realms' results" 0
+  "PASS minitest / a plain case.*PASS realm / runs on the client.*luahost: 10 passed, 0 failed, 1 skipped in"
+  "^$" plain ${addon} --client)
+run("--client: a failing client case, its annotation at its file and line" 1
+  "\n::error file=lua/tests/addon/cl_realm\\.lua,line=11,title=\\[client\\] realm / fails with addon_client_fail 1::the client's case failed\nluahost: 9 passed, 1 failed, 1 skipped in"
+  "\\[ERROR\\] \\[client\\] minitest: 1 cases failed" annotated ${addon} --client +addon_client_fail 1)
 run("--fast: a case that waits 60 s of game time, within a timeout of 30" 0
   "waits a minute of game time\n.*luahost: 9 passed, 0 failed" "^$" plain
   ${addon} +addon_wait 1 --fast --timeout 30)

@@ -9,8 +9,8 @@
 -- world.receiveMessages(sender, stateOnly) runs the receivers of what has
 -- arrived for this realm; sender is the player they came from (nil on a client)
 -- world.sendGlobals(all)  on the server: the globals changed since the last
---                      call (all: every one) to the client, in a message of
---                      id 0, which no name has
+--                      call (all: every one) and the entities changed to the
+--                      client, in a message of id 0, which no name has
 local world = ...
 
 net = {Receivers = {}}
@@ -308,7 +308,11 @@ function net.Incoming(length, sender)
       while reading:bitsLeft() > 0 do
         local prefix = readType()
         if prefix == nil then break end
-        world.applyGlobal(prefix, readType(), readType())
+        if world.isEntityChange(prefix) then
+          world.followEntity(prefix, readType(), readType())
+        else
+          world.applyGlobal(prefix, readType(), readType())
+        end
       end
     end
     return
@@ -327,10 +331,14 @@ end
 local globalTypes = {[TYPE_BOOL or 1] = true, [TYPE_NUMBER or 3] = true, [TYPE_STRING or 4] = true,
   [TYPE_ENTITY or 9] = true, [TYPE_VECTOR or 10] = true, [TYPE_ANGLE or 11] = true}
 
+-- Entity changes (world.entityChanges) follow the globals, a message of id
+-- 0 closed and another begun wherever one would grow past kStateBits.
+local kStateBits = 60000 * 8
 function world.sendGlobals(all)
   if started ~= nil then return end
   local changes = world.globalChanges(all)
-  if #changes == 0 then return end
+  local entities = world.entityChanges and world.entityChanges() or {}
+  if #changes == 0 and #entities == 0 then return end
   writer:clear()
   writer:uint(0, kHeaderBits)
   for _, change in ipairs(changes) do
@@ -339,6 +347,17 @@ function world.sendGlobals(all)
     local value = change[3]
     local entity = IsEntity and IsEntity(value)
     writeType((entity or globalTypes[TypeID(value)]) and value or nil)
+  end
+  for _, change in ipairs(entities) do
+    if writer:bits() > kStateBits then
+      writeType(nil)
+      network.send(writer:bytes(), writer:bits())
+      writer:clear()
+      writer:uint(0, kHeaderBits)
+    end
+    writeType(change[1])
+    writeType(change[2])
+    writeType(change[3])
   end
   writeType(nil)
   network.send(writer:bytes(), writer:bits())

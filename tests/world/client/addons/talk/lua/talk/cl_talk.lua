@@ -25,6 +25,32 @@ hook.Add("InitPostEntity", "talk", function()
   talk.same("LocalPlayer's slot and user id, the server's", LocalPlayer():EntIndex() .. " "
     .. LocalPlayer():UserID(), "1 2")
   talk.same("a global set before the client connected", GetGlobalString("talk_before"), "early")
+  -- The server's entities are here: at its indices, with their state.
+  local box, prop = Entity(GetGlobalInt("talk_box")), Entity(GetGlobalInt("talk_prop"))
+  talk.check("the box at the server's index", IsValid(box), GetGlobalInt("talk_box"))
+  talk.same("the prop at the server's index", IsValid(prop) and prop:GetClass(), "prop_physics")
+  if not IsValid(box) then return end
+  talk.same("its class", box:GetClass(), "talk_box")
+  talk.same("its position", tostring(box:GetPos()), tostring(Vector(10, 20, 30)))
+  talk.same("its angles", tostring(box:GetAngles()), tostring(Angle(0, 90, 0)))
+  talk.same("its model", box:GetModel(), "models/props_junk/wood_crate001a.mdl")
+  talk.same("its NW string", box:GetNWString("talk_owner"), "server")
+  talk.same("its NW2 int", box:GetNW2Int("talk_count"), 4)
+  talk.same("its NetworkVar, set after Spawn", box:GetLevel(), 3)
+  talk.same("its Initialize ran here", box.initialized, true)
+  local late = ents.FindByClass("talk_late")[1]
+  talk.same("one made as the client spawned, its NW entity the box",
+    IsValid(late) and late:GetNWEntity("talk_box"), box)
+end)
+
+net.Receive("talk_entities", function()
+  local box, propIndex = net.ReadEntity(), net.ReadUInt(16)
+  talk.same("ReadEntity gives the client's copy", box, Entity(GetGlobalInt("talk_box")))
+  talk.same("a removed entity is gone here too", IsValid(Entity(propIndex)), false)
+  talk.same("none of its class left", #ents.FindByClass("prop_physics"), 0)
+  talk.same("a new position", tostring(box:GetPos()), tostring(Vector(-1, -2, -3)))
+  talk.same("a new NW string", box:GetNWString("talk_owner"), "changed")
+  talk.same("a new NetworkVar", box:GetLevel(), 8)
 end)
 
 local order = {}

@@ -11,7 +11,7 @@ return {
     {name = "the addon in addons/, by its folder's name in lower case", func = function()
       expect(ADDON_LOADED, "@addons/addon/lua/autorun/server/addon.lua", "autorun")
       expect(debug.getinfo(1, "S").source, "@addons/addon/lua/tests/addon/world.lua", "own name")
-      expect(file.Exists("addons/gluatest/lua/autorun/server/minitest.lua", "MOD"), true, "framework")
+      expect(file.Exists("addons/gluatest/lua/autorun/minitest.lua", "MOD"), true, "framework")
     end},
     {name = "the requirement in addons/, by its name in lower case", func = function()
       expect(HELPER_LOADED, "@addons/helper/lua/autorun/helper.lua", "autorun")

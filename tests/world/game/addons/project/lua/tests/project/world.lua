@@ -73,7 +73,7 @@ return {
       expect(file.Exists("addons", "MOD"), true, "MOD")
       expect(file.IsDir("tests/project", "LUA"), true, "IsDir")
       local files, folders = file.Find("autorun/*", "LUA")
-      expect(table.concat(files, " "), "a_project.lua b_base.lua", "Find's files")
+      expect(table.concat(files, " "), "a_project.lua b_base.lua minitest.lua", "Find's files")
       expect(table.concat(folders, " "), "server", "Find's folders")
     end},
     {name = "nothing outside the game folder, writes only in data/", func = function()

@@ -18,8 +18,17 @@
 -- and takes the settings gluatest_server_enable and gluatest_client_enable
 -- (run in that realm; 1 by default) and gluatest_selftest_enable (its own
 -- cases, lua/minitest/selftest.lua, too; 0 by default).
-local serverEnable = CreateConVar("gluatest_server_enable", "1")
-local clientEnable = CreateConVar("gluatest_client_enable", "1")
+--
+-- The server runs the files not named cl_*.lua; with a client connected, the
+-- client runs those named cl_*.lua and sh_*.lua once the server's are done,
+-- each of its results sent back and announced by the server's hooks, its
+-- group named "[client] NAME"; then the server closes.
+local serverEnable = CreateConVar("gluatest_server_enable", "1", FCVAR_REPLICATED)
+local clientEnable = CreateConVar("gluatest_client_enable", "1", FCVAR_REPLICATED)
+if SERVER then
+  util.AddNetworkString("minitest_client")
+  util.AddNetworkString("minitest_result")
+end
 local selftestEnable = CreateConVar("gluatest_selftest_enable", "0")
 
 local groups, queue, results = {}, {}, {}
@@ -51,7 +60,20 @@ local function reasonOf(message)
   return text:match("^.-:%d+: (.*)$") or text
 end
 
-local function logFailure(info)
+-- On the client: what the server announces for it (kind "result" or
+-- "failure"), a message each.
+local function forward(kind, info, result)
+  net.Start("minitest_result")
+  net.WriteString(kind)
+  net.WriteTable({info = info, group = result and result.testGroup.groupName, name = result and
+    result.case.name, success = result and result.success, skipped = result and result.skipped})
+  net.SendToServer()
+end
+
+-- loose: a failure of no result (a file that did not load), which the
+-- client sends on its own.
+local function logFailure(info, loose)
+  if CLIENT and loose then forward("failure", info) end
   MsgC(Color(255, 0, 0), "FAIL ", Color(255, 255, 255), info.sourceFile or "?", ":",
     tostring(info.lineNumber or "?"), ": ", info.reason, "\n")
   hook.Run("GLuaTest_LoggedTestFailure", info)
@@ -69,7 +91,7 @@ local function loadGroup(name)
   failures = failures + 1
   local info = {reason = ok and "the file returned no group" or reasonOf(group), sourceFile = path,
     lineNumber = not ok and lineIn(group, path) or nil}
-  logFailure(info)
+  logFailure(info, true)
 end
 
 local function loadGroups()
@@ -77,10 +99,14 @@ local function loadGroups()
   local names = {}
   for _, project in ipairs(projects) do
     for _, name in ipairs((file.Find("tests/" .. project .. "/*.lua", "LUA"))) do
-      names[#names + 1] = "tests/" .. project .. "/" .. name
+      local client, shared = name:match("^cl_") ~= nil, name:match("^sh_") ~= nil
+      if SERVER and (client or shared) then AddCSLuaFile("tests/" .. project .. "/" .. name) end
+      if (SERVER and not client) or (CLIENT and (client or shared)) then
+        names[#names + 1] = "tests/" .. project .. "/" .. name
+      end
     end
   end
-  if selftestEnable:GetBool() then names[#names + 1] = "minitest/selftest.lua" end
+  if SERVER and selftestEnable:GetBool() then names[#names + 1] = "minitest/selftest.lua" end
   for _, name in ipairs(names) do
     local group = loadGroup(name)
     if group then
@@ -117,7 +143,11 @@ local function record(item, outcome, info)
   elseif outcome == "skipped" then
     MsgC(Color(255, 255, 0), "SKIP ", Color(255, 255, 255), label, "\n")
   end
-  hook.Run("GLuaTest_LogTestResult", result)
+  if CLIENT then
+    forward("result", info, result)
+  else
+    hook.Run("GLuaTest_LogTestResult", result)
+  end
   if outcome == "failed" then
     failures = failures + 1
     MsgC(Color(255, 0, 0), "FAIL ", Color(255, 255, 255), label, ": ", info.reason, "\n")
@@ -137,8 +167,47 @@ local function finish()
   file.Write("minitest/results.json", util.TableToJSON(kept, true))
   MsgN(("minitest: %d passed, %d failed"):format(passed, failures))
   if failures > 0 then ErrorNoHalt(("minitest: %d cases failed\n"):format(failures)) end
+  if CLIENT then
+    forward("finished")
+    return
+  end
+  if clientEnable:GetBool() and player ~= nil and #player.GetHumans() > 0 then
+    net.Start("minitest_client")
+    net.Broadcast()
+    return
+  end
   hook.Run("GLuaTest_Finished", groups, results, SysTime() - startedAt)
   engine.CloseServer()
+end
+
+-- The server's side of the client's run: each of its results and failures
+-- announced here, the run finished with its last.
+if SERVER then
+  net.Receive("minitest_result", function()
+    local kind, sent = net.ReadString(), net.ReadTable()
+    if kind == "failure" then
+      hook.Run("GLuaTest_LoggedTestFailure", sent.info)
+    elseif kind == "result" then
+      local group = {groupName = "[client] " .. tostring(sent.group)}
+      local result = {case = {name = sent.name}, testGroup = group, success = sent.success == true,
+        skipped = sent.skipped, errInfo = sent.info}
+      results[#results + 1] = result
+      hook.Run("GLuaTest_LogTestResult", result)
+      if not result.success and not result.skipped then
+        hook.Run("GLuaTest_LoggedTestFailure", result.errInfo)
+      end
+    elseif kind == "finished" then
+      hook.Run("GLuaTest_Finished", groups, results, SysTime() - startedAt)
+      engine.CloseServer()
+    end
+  end)
+else
+  net.Receive("minitest_client", function()
+    if not clientEnable:GetBool() then return forward("finished") end
+    startedAt = SysTime()
+    loadGroups()
+    runNext()
+  end)
 end
 
 local function runAsync(item, state)
@@ -185,7 +254,8 @@ end
 
 hook.Add("Tick", "minitest", function()
   hook.Remove("Tick", "minitest")
-  if not (SERVER and serverEnable or clientEnable):GetBool() then return end
+  if CLIENT then return end
+  if not serverEnable:GetBool() then return end
   startedAt = SysTime()
   loadGroups()
   hook.Run("GLuaTest_StartedTestRun", groups)
