@@ -15,25 +15,11 @@ if(_length GREATER 1)
 endif()
 set(failed "")
 
-# run(NAME STATUS OUT ERR ARGS...): the run's status is STATUS, its
-# standard output matches OUT and its standard error ERR (regular
-# expressions; "^$" for empty).
+include("${CMAKE_CURRENT_LIST_DIR}/expect_run.cmake")
+# run(NAME STATUS OUT ERR ARGS...): luahost ARGS, checked by expect_run.
 function(run name status out err)
-  execute_process(COMMAND ${LUAHOST} ${ARGN}
-    RESULT_VARIABLE got OUTPUT_VARIABLE got_out ERROR_VARIABLE got_err)
-  set(why "")
-  if(NOT got STREQUAL status)
-    string(APPEND why "  exit status ${got}, expected ${status}\n")
-  endif()
-  if(NOT got_out MATCHES "${out}")
-    string(APPEND why "  standard output does not match '${out}':\n${got_out}\n")
-  endif()
-  if(NOT got_err MATCHES "${err}")
-    string(APPEND why "  standard error does not match '${err}':\n${got_err}\n")
-  endif()
-  if(why)
-    set(failed "${failed}${name}:\n${why}" PARENT_SCOPE)
-  endif()
+  expect_run("${name}" "${status}" "${out}" "${err}" . ${LUAHOST} ${ARGN})
+  set(failed "${failed}" PARENT_SCOPE)
 endfunction()
 
 run("an error in a timer" 1 "went on" "in a timer.*stack traceback"

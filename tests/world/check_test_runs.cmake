@@ -31,33 +31,20 @@ function(listing out)
 endfunction()
 listing(before)
 
+include("${CMAKE_CURRENT_LIST_DIR}/expect_run.cmake")
 # run(NAME STATUS OUT ERR ENV ARGS...): luahost --test with the framework and
 # ARGS, GITHUB_ACTIONS set when ENV is "annotated" and unset otherwise; its
 # status is STATUS, its standard output matches OUT and its standard error
-# ERR (regular expressions).
+# ERR, checked by expect_run.
 function(run name status out err env)
   if(env STREQUAL "annotated")
     set(env GITHUB_ACTIONS=true)
   else()
     set(env --unset=GITHUB_ACTIONS)
   endif()
-  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${env} ${LUAHOST}
-      --gluatest "${PREFIX}${FRAMEWORK}" ${ARGN}
-    WORKING_DIRECTORY "${SOURCE}"
-    RESULT_VARIABLE got OUTPUT_VARIABLE got_out ERROR_VARIABLE got_err)
-  set(why "")
-  if(NOT got STREQUAL status)
-    string(APPEND why "  exit status ${got}, expected ${status}\n")
-  endif()
-  if(NOT got_out MATCHES "${out}")
-    string(APPEND why "  standard output does not match '${out}':\n${got_out}\n")
-  endif()
-  if(NOT got_err MATCHES "${err}")
-    string(APPEND why "  standard error does not match '${err}':\n${got_err}\n")
-  endif()
-  if(why)
-    set(failed "${failed}${name}:\n${why}" PARENT_SCOPE)
-  endif()
+  expect_run("${name}" "${status}" "${out}" "${err}" "${SOURCE}" "${CMAKE_COMMAND}" -E env ${env}
+    ${LUAHOST} --gluatest "${PREFIX}${FRAMEWORK}" ${ARGN})
+  set(failed "${failed}" PARENT_SCOPE)
 endfunction()
 
 # junit(NAME FILE TESTS FAILURES [PATH:LINE ...]): see check_junit.py.

@@ -3,6 +3,7 @@
 -- only a second after it was freed. Every case starts at once and logs
 -- what happens with the frame (tick) it happened on; the logs are checked
 -- when the run ends, once no timer is left.
+local frame_cases = require("frame_cases")
 local tick = 1 / 66
 
 local function at() return engine.TickCount() end
@@ -130,24 +131,4 @@ local cases = {
   end},
 }
 
-local logs = {}
-for index, case in ipairs(cases) do
-  local log = {}
-  logs[index] = log
-  local ok, err = pcall(case[3], function(...) log[#log + 1] = table.concat({...}, " ") end,
-    "test_frames_" .. index)
-  if not ok then log[#log + 1] = "error: " .. tostring(err) end
-end
-
-local failed = 0
-hook.Add("ShutDown", "check", function()
-  for index, case in ipairs(cases) do
-    local got = table.concat(logs[index], " ")
-    if got ~= case[2] then
-      failed = failed + 1
-      print(("FAIL %s\n  expected: %s\n  got:      %s"):format(case[1], case[2], got))
-    end
-  end
-  print(("%d of %d entity frame cases as expected"):format(#cases - failed, #cases))
-  if failed > 0 then error("entity frame cases failed") end
-end)
+frame_cases.check(cases, frame_cases.start(cases, "test_frames_"), "entity frame")

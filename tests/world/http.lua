@@ -3,6 +3,7 @@
 -- its callbacks get; once all have, a request that would take 30 s is left
 -- running and the server closed (the run must end without waiting for it),
 -- and the logs are checked when the server shuts down.
+local frame_cases = require("frame_cases")
 local url = assert(arg[1], "usage: http.lua http://127.0.0.1:PORT")
 
 local function lines(text)
@@ -148,9 +149,7 @@ for index, case in ipairs(cases) do
   logs[index] = log
   local expected = select(2, case[2]:gsub(" ", " "))
   local function add(...)
-    local parts = {}
-    for i = 1, select("#", ...) do parts[i] = tostring((select(i, ...))) end
-    log[#log + 1] = table.concat(parts, " ")
+    log[#log + 1] = frame_cases.entry(...)
     local got = select(2, table.concat(log, " "):gsub(" ", " "))
     if got >= expected and not log.done then
       log.done = true
@@ -173,15 +172,4 @@ timer.Create("all answered", 0.05, 0, function()
   timer.Simple(0.1, engine.CloseServer)
 end)
 
-hook.Add("ShutDown", "check", function()
-  local failed = 0
-  for index, case in ipairs(cases) do
-    local got = table.concat(logs[index], " ")
-    if got ~= case[2] then
-      failed = failed + 1
-      print(("FAIL %s\n  expected: %s\n  got:      %s"):format(case[1], case[2], got))
-    end
-  end
-  print(("%d of %d http cases as expected"):format(#cases - failed, #cases))
-  if failed > 0 then error("http cases failed") end
-end)
+frame_cases.check(cases, logs, "http")

@@ -4,6 +4,7 @@
 -- its hook, and the base gamemode bringing a dead bot back. The cases run
 -- side by side, each watching its own bots; every log is checked when the
 -- run ends.
+local frame_cases = require("frame_cases")
 local world = debug.getregistry()["vesk.world"]
 GAMEMODE = {}
 world.inheritBaseGamemode(GAMEMODE)
@@ -179,29 +180,8 @@ local cases = {
   end},
 }
 
-local logs = {}
-for index, case in ipairs(cases) do
-  local log = {}
-  logs[index] = log
-  local ok, err = pcall(case[3], function(...)
-    local parts = {}
-    for i = 1, select("#", ...) do parts[i] = tostring((select(i, ...))) end
-    log[#log + 1] = table.concat(parts, " ")
-  end, "player_frames_" .. index)
-  if not ok then log[#log + 1] = "error: " .. tostring(err) end
-end
+local logs = frame_cases.start(cases, "player_frames_")
 -- Long enough for the slowest case, the respawn.
 timer.Simple(2.5, function() end)
 
-local failed = 0
-hook.Add("ShutDown", "check", function()
-  for index, case in ipairs(cases) do
-    local got = table.concat(logs[index], " ")
-    if got ~= case[2] then
-      failed = failed + 1
-      print(("FAIL %s\n  expected: %s\n  got:      %s"):format(case[1], case[2], got))
-    end
-  end
-  print(("%d of %d player frame cases as expected"):format(#cases - failed, #cases))
-  if failed > 0 then error("player frame cases failed") end
-end)
+frame_cases.check(cases, logs, "player frame")

@@ -2,6 +2,7 @@
 -- every case starts at once, logs what its timers do with the frame (tick)
 -- they ran on, and is checked when the loop has ended, which it does once no
 -- timer is left.
+local frame_cases = require("frame_cases")
 local tick = 1 / 66  -- engine.TickInterval(): delays of whole ticks are exact
 
 local function at() return engine.TickCount() end
@@ -138,24 +139,4 @@ local cases = {
   end},
 }
 
-local logs = {}
-for index, case in ipairs(cases) do
-  local log = {}
-  logs[index] = log
-  local ok, err = pcall(case[3], function(...) log[#log + 1] = table.concat({...}, " ") end,
-    "case" .. index)
-  if not ok then log[#log + 1] = "error: " .. tostring(err) end
-end
-
-local failed = 0
-hook.Add("ShutDown", "check", function()
-  for index, case in ipairs(cases) do
-    local got = table.concat(logs[index], " ")
-    if got ~= case[2] then
-      failed = failed + 1
-      print(("FAIL %s\n  expected: %s\n  got:      %s"):format(case[1], case[2], got))
-    end
-  end
-  print(("%d of %d timer cases as expected"):format(#cases - failed, #cases))
-  if failed > 0 then error("timer cases failed") end
-end)
+frame_cases.check(cases, frame_cases.start(cases, "case"), "timer")

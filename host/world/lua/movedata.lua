@@ -11,8 +11,9 @@
 local world = ...
 
 local band, bor, bnot, tobit = bit.band, bit.bor, bit.bnot, bit.tobit
-local tonumber, getmetatable, format = tonumber, getmetatable, string.format
-local methodArgumentError, raise = world.methodArgumentError, world.raise
+local getmetatable, format = getmetatable, string.format
+local methodArgumentError, needNumber = world.methodArgumentError, world.methodNeedNumber
+local raise = world.raise
 
 local newMove = world.typedValueMaker("CMoveData", TYPE_MOVEDATA)
 local meta = FindMetaTable("CMoveData")
@@ -32,14 +33,6 @@ local function fieldsOf(mv, method)
   methodArgumentError(1, method, "CMoveData", mv)
 end
 
-local function needNumber(value, method)
-  local n = tonumber(value)
-  if n == nil then
-    methodArgumentError(2, method, "number", value)
-  end
-  return n
-end
-
 local function whole(n)
   return tobit(n >= 0 and math.floor(n) or math.ceil(n))
 end
@@ -57,7 +50,7 @@ for name, field in pairs(numbers) do
   meta[getter] = function(mv) return fieldsOf(mv, getter)[field] end
   if name ~= "ImpulseCommand" then
     meta[setter] = function(mv, value)
-      local n = needNumber(value, setter)
+      local n = needNumber(value, 2, setter)
       fieldsOf(mv, setter)[field] = wholeNumbers[field] and whole(n) or n
     end
   end
@@ -95,33 +88,33 @@ for _, name in ipairs({"Angles", "MoveAngles", "AbsMoveAngles"}) do
 end
 
 function meta:KeyDown(key)
-  return band(fieldsOf(self, "KeyDown").buttons, needNumber(key, "KeyDown")) ~= 0
+  return band(fieldsOf(self, "KeyDown").buttons, needNumber(key, 2, "KeyDown")) ~= 0
 end
 
 function meta:KeyWasDown(key)
-  return band(fieldsOf(self, "KeyWasDown").oldButtons, needNumber(key, "KeyWasDown")) ~= 0
+  return band(fieldsOf(self, "KeyWasDown").oldButtons, needNumber(key, 2, "KeyWasDown")) ~= 0
 end
 
 function meta:KeyPressed(key)
   local fields = fieldsOf(self, "KeyPressed")
-  local bits = needNumber(key, "KeyPressed")
+  local bits = needNumber(key, 2, "KeyPressed")
   return band(fields.buttons, bits) ~= 0 and band(fields.oldButtons, bits) == 0
 end
 
 function meta:KeyReleased(key)
   local fields = fieldsOf(self, "KeyReleased")
-  local bits = needNumber(key, "KeyReleased")
+  local bits = needNumber(key, 2, "KeyReleased")
   return band(fields.buttons, bits) == 0 and band(fields.oldButtons, bits) ~= 0
 end
 
 function meta:AddKey(key)
   local fields = fieldsOf(self, "AddKey")
-  fields.buttons = bor(fields.buttons, needNumber(key, "AddKey"))
+  fields.buttons = bor(fields.buttons, needNumber(key, 2, "AddKey"))
 end
 
 function meta:RemoveKey(key)
   local fields = fieldsOf(self, "RemoveKey")
-  fields.buttons = band(fields.buttons, bnot(needNumber(key, "RemoveKey")))
+  fields.buttons = band(fields.buttons, bnot(needNumber(key, 2, "RemoveKey")))
 end
 
 function meta:ClearButtons()

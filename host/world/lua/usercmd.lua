@@ -16,8 +16,9 @@ local world = ...
 local ffi = require("ffi")
 local bit = bit
 local band, bor, bnot = bit.band, bit.bor, bit.bnot
-local getmetatable, tonumber, format = getmetatable, tonumber, string.format
-local methodArgumentError, raise = world.methodArgumentError, world.raise
+local getmetatable, format = getmetatable, string.format
+local methodArgumentError, needNumber = world.methodArgumentError, world.methodNeedNumber
+local raise = world.raise
 
 local keys = {"ATTACK", "JUMP", "DUCK", "FORWARD", "BACK", "USE", "CANCEL", "LEFT", "RIGHT",
   "MOVELEFT", "MOVERIGHT", "ATTACK2", "RUN", "RELOAD", "ALT1", "ALT2", "SCORE", "SPEED", "WALK",
@@ -56,16 +57,8 @@ local function stateOf(cmd, method)
   methodArgumentError(1, method, "CUserCmd", cmd)
 end
 
-local function needNumber(value, method)
-  local n = tonumber(value)
-  if n == nil then
-    methodArgumentError(2, method, "number", value)
-  end
-  return n
-end
-
 local function keyOf(value, method)
-  key.buttons = needNumber(value, method)
+  key.buttons = needNumber(value, 2, method)
   return key.buttons
 end
 
@@ -83,7 +76,7 @@ for name, field in pairs(numberFields) do
     return stateOf(cmd, getter).fields[field]
   end
   meta[setter] = function(cmd, value)
-    stateOf(cmd, setter).fields[field] = needNumber(value, setter)
+    stateOf(cmd, setter).fields[field] = needNumber(value, 2, setter)
   end
 end
 
