@@ -618,6 +618,9 @@ int run(int argc, char** argv) {
       options.world.network = &network;
       options.world.twoRealms = true;
       WorldOptions clientOptions = clientWorldOptions(options.world);
+      if (testRun) {
+        clientOptions.opened = [&testRun](lua_State* thread) { testRun->openClient(thread); };
+      }
       client.emplace(std::move(clientOptions));
       ModuleSearch clientSearch = options.search;
       clientSearch.realm = "gmcl";

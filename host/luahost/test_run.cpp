@@ -332,14 +332,16 @@ void TestRun::readSettings() {
   }
 }
 
-void TestRun::open(lua_State* thread) {
+// Pushes test_run.lua's function and the world table, and the facts
+// table, its realm's own left to fill.
+void TestRun::load(lua_State* thread) {
   const WorldLibrary& library = kTestRunLua[0];
   if (luaL_loadbuffer(thread, reinterpret_cast<const char*>(library.text), library.size,
                       "@luahost/test_run.lua") != 0) {
     lua_error(thread);
   }
   World::pushTable(thread);
-  lua_createtable(thread, 0, 5);
+  lua_createtable(thread, 0, 6);
   lua_pushlstring(thread, placed_.data(), placed_.size());
   lua_setfield(thread, -2, "placed");
   lua_pushlstring(thread, within_.data(), within_.size());
@@ -355,8 +357,60 @@ void TestRun::open(lua_State* thread) {
   lua_setfield(thread, -2, "folder");
   lua_pushboolean(thread, options_.annotate);
   lua_setfield(thread, -2, "annotate");
+}
+
+void TestRun::open(lua_State* thread) {
+  load(thread);
   lua_call(thread, 2, 1);
   record_ = luaL_ref(thread, LUA_REGISTRYINDEX);
+  serverThread_ = thread;
+}
+
+void TestRun::openClient(lua_State* thread) {
+  load(thread);
+  lua_pushlightuserdata(thread, this);
+  lua_pushcclosure(thread, relay, 1);
+  lua_setfield(thread, -2, "relay");
+  lua_call(thread, 2, 0);
+}
+
+// relay(kind, ...) in the client's state: the server's record.take(kind,
+// ...), its arguments copied across (strings, numbers, booleans; nil for
+// anything else). Both states run on this one thread, the server's waiting
+// in its frame loop while the client's frame runs.
+int TestRun::relay(lua_State* thread) {
+  const auto* run = static_cast<const TestRun*>(lua_touserdata(thread, lua_upvalueindex(1)));
+  lua_State* server = run->serverThread_;
+  const int count = lua_gettop(thread);
+  if (!lua_checkstack(server, count + 2)) return luaL_error(thread, "the server's stack is full");
+  lua_rawgeti(server, LUA_REGISTRYINDEX, run->record_);
+  lua_getfield(server, -1, "take");
+  lua_remove(server, -2);
+  for (int i = 1; i <= count; ++i) {
+    switch (lua_type(thread, i)) {
+      case LUA_TSTRING: {
+        std::size_t size = 0;
+        const char* text = lua_tolstring(thread, i, &size);
+        lua_pushlstring(server, text, size);
+        break;
+      }
+      case LUA_TNUMBER:
+        lua_pushnumber(server, lua_tonumber(thread, i));
+        break;
+      case LUA_TBOOLEAN:
+        lua_pushboolean(server, lua_toboolean(thread, i));
+        break;
+      default:
+        lua_pushnil(server);
+    }
+  }
+  if (lua_pcall(server, count, 0, 0) != 0) {
+    const char* error = lua_tostring(server, -1);
+    lua_pushstring(thread, error != nullptr ? error : "the server's record failed");
+    lua_pop(server, 1);
+    return lua_error(thread);
+  }
+  return 0;
 }
 
 int TestRun::report(lua_State* thread, bool timedOut) {

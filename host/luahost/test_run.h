@@ -52,6 +52,9 @@ class TestRun {
   // results, added before any file of the game folder runs. In protected
   // mode, as are the two below.
   void open(lua_State* thread);
+  // --client: test_run.lua in the client's state too, its hooks passing what
+  // the framework announces there on to the server's record. After open.
+  void openClient(lua_State* thread);
   // After the frames: the reports (a line a failure, on GitHub's runners an
   // annotation too, the summary, the JUnit file), and the run's status: 0,
   // kFailed or kUnfinished (World tells a timeout). A JUnit file that
@@ -62,6 +65,8 @@ class TestRun {
   void layOut();
   void placeRequirements();
   void readSettings();
+  void load(lua_State* thread);
+  static int relay(lua_State* thread);
 
   TestRunOptions options_;
   std::filesystem::path project_;
@@ -74,4 +79,5 @@ class TestRun {
   std::vector<std::string> others_;
   std::vector<std::pair<std::string, std::string>> settings_;
   int record_ = LUA_NOREF;
+  lua_State* serverThread_ = nullptr;
 };

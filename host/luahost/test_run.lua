@@ -9,9 +9,14 @@
 --             ("addons/gluatest/", ...)
 --   folder    the game folder's absolute name, '/' between parts, ending in '/'
 --   annotate  whether to write GitHub workflow annotations
--- Returns the run's record: record.report(timedOut) writes the lines and
--- returns why the runner did not finish (nil when it did), the number of
--- failures and the JUnit XML text.
+--   relay     in the client's state alone: relay(kind, ...) calls the
+--             server's record.take(kind, ...) with strings, numbers and
+--             booleans
+-- In the server's state returns the run's record: record.report(timedOut)
+-- writes the lines and returns why the runner did not finish (nil when it
+-- did), the number of failures and the JUnit XML text. The run is finished
+-- once the server's runner is, and with a client and gluatest_client_enable
+-- 1, the client's too.
 local world, facts = ...
 
 local protectedCall, closeServer = world.protectedCall, world.closeServer
@@ -19,10 +24,12 @@ local fileExists, SysTime = file.Exists, SysTime
 local tostring, tonumber, type, ipairs, print, rawget = tostring, tonumber, type, ipairs, print, rawget
 local format, concat = string.format, table.concat
 
+local relay = facts.relay
 local results = {}   -- {group, name, outcome = "passed" | "failed" | "skipped", reason, source, line}
 local logged = {}    -- the errInfo tables of the results: a failure logged for one counts once
 local loose = {}     -- failures logged for no result (a file that did not load): {info, copy}
 local started, finished = false, false
+local awaitsClient, clientFinished = false, false
 
 local function textOf(value)
   if value == nil then return nil end
@@ -60,8 +67,7 @@ local function logResult(result)
     local failure = failureOf(info)
     entry.reason, entry.source, entry.line = failure.reason, failure.source, failure.line
   end
-  if type(info) == "table" then logged[info] = true end
-  results[#results + 1] = entry
+  return entry, info
 end
 
 -- Each hook returns nothing, so that the framework's own functions for the
@@ -70,14 +76,51 @@ local function listen(event, func)
   hook.Add(event, "luahost.testRun", function(...) protectedCall(func, ...) end)
 end
 
+if relay then
+  -- The client's state: each event passed on as it comes, an errInfo table
+  -- by a number of its own, so that the server counts a failure logged for
+  -- a result once.
+  local numbers, count = setmetatable({}, {__mode = "k"}), 0
+  local function numberOf(info)
+    if type(info) ~= "table" then return nil end
+    if numbers[info] == nil then
+      count = count + 1
+      numbers[info] = count
+    end
+    return numbers[info]
+  end
+  listen("GLuaTest_StartedTestRun", function() relay("started") end)
+  listen("GLuaTest_LogTestResult", function(result)
+    local entry, info = logResult(result)
+    relay("result", entry.group, entry.name, entry.outcome, entry.reason, entry.source, entry.line,
+      numberOf(info))
+  end)
+  listen("GLuaTest_LoggedTestFailure", function(info)
+    local failure = failureOf(info)
+    relay("failure", failure.reason, failure.source, failure.line, numberOf(info))
+  end)
+  listen("GLuaTest_Finished", function() relay("finished") end)
+  return nil
+end
+
+local function closeWhenDone()
+  if finished and (clientFinished or not awaitsClient) then closeServer() end
+end
+
 listen("GLuaTest_StartedTestRun", function() started = true end)
-listen("GLuaTest_LogTestResult", logResult)
+listen("GLuaTest_LogTestResult", function(result)
+  local entry, info = logResult(result)
+  if type(info) == "table" then logged[info] = true end
+  results[#results + 1] = entry
+end)
 listen("GLuaTest_LoggedTestFailure", function(info)
   loose[#loose + 1] = {info = info, failure = failureOf(info)}
 end)
 listen("GLuaTest_Finished", function()
   finished = true
-  closeServer()
+  local clientEnable = GetConVar("gluatest_client_enable")
+  awaitsClient = world.twoRealms == true and clientEnable ~= nil and clientEnable:GetBool()
+  closeWhenDone()
 end)
 
 -- The project's name of a file the framework names (a chunk's name under the
@@ -244,6 +287,31 @@ end
 
 local record = {}
 
+-- What the client's state relays (see above), a table standing for each of
+-- its errInfo numbers.
+local clientInfos = {}
+local function clientInfo(number)
+  if number == nil then return nil end
+  clientInfos[number] = clientInfos[number] or {}
+  return clientInfos[number]
+end
+
+function record.take(kind, ...)
+  if kind == "result" then
+    local group, name, outcome, reason, source, line, number = ...
+    results[#results + 1] = {group = "[client] " .. group, name = name, outcome = outcome,
+      reason = reason, source = source, line = line}
+    if number then logged[clientInfo(number)] = true end
+  elseif kind == "failure" then
+    local reason, source, line, number = ...
+    loose[#loose + 1] = {info = clientInfo(number),
+      failure = {reason = reason, source = source, line = line}}
+  elseif kind == "finished" then
+    clientFinished = true
+    closeWhenDone()
+  end
+end
+
 function record.report(timedOut)
   local seconds = SysTime()
   local counts = {total = #results, passed = 0, failed = 0, skipped = 0}
@@ -265,6 +333,8 @@ function record.report(timedOut)
     why = "it never started (no GLuaTest_StartedTestRun)"
   elseif not finished then
     why = "the server closed before GLuaTest_Finished"
+  elseif awaitsClient and not clientFinished then
+    why = "the server closed before the client's GLuaTest_Finished"
   end
   if why and facts.annotate then
     print(format("::error title=%s::%s", commandValue(timedOut and "Timed out"

@@ -154,6 +154,7 @@ int World::openClient(lua_State* thread) {
   auto* client = static_cast<World*>(lua_touserdata(thread, 1));
   lua_settop(thread, 0);
   client->open(thread);
+  if (client->options_.opened) client->options_.opened(thread);
   client->startUp(thread);
   return 0;
 }

@@ -23,6 +23,7 @@
 // and those of lua_files.h, http.h, bit_stream.h and network.h.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,9 @@ struct WorldOptions {
   // --fast: frames back to back, game time a tick a frame with no wait
   // between them; real time stays real.
   bool fast = false;
+  // Called in protected mode once the world's table and libraries are open
+  // and before any file of the game folder runs; may be empty.
+  std::function<void(lua_State*)> opened;
 };
 
 class World {

@@ -73,6 +73,18 @@ run("--client: the client's cases after the server's, both realms' results" 0
 run("--client: a failing client case, its annotation at its file and line" 1
   "\n::error file=lua/tests/addon/cl_realm\\.lua,line=11,title=\\[client\\] realm / fails with addon_client_fail 1::the client's case failed\nluahost: 9 passed, 1 failed, 1 skipped in"
   "\\[ERROR\\] \\[client\\] minitest: 1 cases failed" annotated ${addon} --client +addon_client_fail 1)
+# The framework's own way: the client's results announced by its hooks in
+# the client realm alone, the run finished once both realms' runners are.
+set(unforwarded --client +minitest_client_forward 0)
+run("--client, results announced in the client realm: both realms counted" 0
+  "PASS minitest / a plain case.*PASS realm / runs on the client.*luahost: 10 passed, 0 failed, 1 skipped in"
+  "^$" plain ${addon} ${unforwarded} --junit "${PREFIX}${WORK}/client.xml")
+junit("results announced in the client realm" client.xml 11 0)
+run("--client, results announced in the client realm: a failing client case" 1
+  "\n::error file=lua/tests/addon/cl_realm\\.lua,line=11,title=\\[client\\] realm / fails with addon_client_fail 1::the client's case failed\nluahost: 9 passed, 1 failed, 1 skipped in"
+  "\\[ERROR\\] \\[client\\] minitest: 1 cases failed" annotated ${addon} ${unforwarded}
+  +addon_client_fail 1 --junit "${PREFIX}${WORK}/client_fail.xml")
+junit("a failing case announced in the client realm" client_fail.xml 11 1 lua/tests/addon/cl_realm.lua:11)
 run("--fast: a case that waits 60 s of game time, within a timeout of 30" 0
   "waits a minute of game time\n.*luahost: 9 passed, 0 failed" "^$" plain
   ${addon} +addon_wait 1 --fast --timeout 30)

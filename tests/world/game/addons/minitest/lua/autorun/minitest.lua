@@ -21,8 +21,11 @@
 --
 -- The server runs the files not named cl_*.lua; with a client connected, the
 -- client runs those named cl_*.lua and sh_*.lua once the server's are done,
--- each of its results sent back and announced by the server's hooks, its
--- group named "[client] NAME"; then the server closes.
+-- its hooks announcing that its run started and finished; then the server
+-- closes. Its results and failures are sent back and announced by the
+-- server's hooks, its group named "[client] NAME", unless
+-- minitest_client_forward is 0: then the client's hooks announce them and
+-- the server's announce its own run finished before the client's starts.
 local serverEnable = CreateConVar("gluatest_server_enable", "1", FCVAR_REPLICATED)
 local clientEnable = CreateConVar("gluatest_client_enable", "1", FCVAR_REPLICATED)
 if SERVER then
@@ -30,6 +33,10 @@ if SERVER then
   util.AddNetworkString("minitest_result")
 end
 local selftestEnable = CreateConVar("gluatest_selftest_enable", "0")
+local clientForward = CreateConVar("minitest_client_forward", "1", FCVAR_REPLICATED)
+
+-- On the client: whether the server announces its results.
+local function forwarding() return CLIENT and clientForward:GetBool() end
 
 local groups, queue, results = {}, {}, {}
 local passed, failures = 0, 0  -- failures: the failed cases and the files that did not load
@@ -73,10 +80,10 @@ end
 -- loose: a failure of no result (a file that did not load), which the
 -- client sends on its own.
 local function logFailure(info, loose)
-  if CLIENT and loose then forward("failure", info) end
+  if forwarding() and loose then forward("failure", info) end
   MsgC(Color(255, 0, 0), "FAIL ", Color(255, 255, 255), info.sourceFile or "?", ":",
     tostring(info.lineNumber or "?"), ": ", info.reason, "\n")
-  hook.Run("GLuaTest_LoggedTestFailure", info)
+  if not forwarding() then hook.Run("GLuaTest_LoggedTestFailure", info) end
 end
 
 local function loadGroup(name)
@@ -143,7 +150,7 @@ local function record(item, outcome, info)
   elseif outcome == "skipped" then
     MsgC(Color(255, 255, 0), "SKIP ", Color(255, 255, 255), label, "\n")
   end
-  if CLIENT then
+  if forwarding() then
     forward("result", info, result)
   else
     hook.Run("GLuaTest_LogTestResult", result)
@@ -168,10 +175,14 @@ local function finish()
   MsgN(("minitest: %d passed, %d failed"):format(passed, failures))
   if failures > 0 then ErrorNoHalt(("minitest: %d cases failed\n"):format(failures)) end
   if CLIENT then
+    hook.Run("GLuaTest_Finished", groups, results, SysTime() - startedAt)
     forward("finished")
     return
   end
   if clientEnable:GetBool() and player ~= nil and #player.GetHumans() > 0 then
+    if not clientForward:GetBool() then
+      hook.Run("GLuaTest_Finished", groups, results, SysTime() - startedAt)
+    end
     net.Start("minitest_client")
     net.Broadcast()
     return
@@ -197,7 +208,9 @@ if SERVER then
         hook.Run("GLuaTest_LoggedTestFailure", result.errInfo)
       end
     elseif kind == "finished" then
-      hook.Run("GLuaTest_Finished", groups, results, SysTime() - startedAt)
+      if clientForward:GetBool() then
+        hook.Run("GLuaTest_Finished", groups, results, SysTime() - startedAt)
+      end
       engine.CloseServer()
     end
   end)
@@ -206,6 +219,7 @@ else
     if not clientEnable:GetBool() then return forward("finished") end
     startedAt = SysTime()
     loadGroups()
+    hook.Run("GLuaTest_StartedTestRun", groups)
     runNext()
   end)
 end
