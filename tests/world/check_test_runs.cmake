@@ -68,23 +68,28 @@ run("a failing case: its annotation, at the project's file and line" 1
   "minitest: 1 cases failed" annotated ${addon} +addon_fail 1 --junit "${PREFIX}${WORK}/fail.xml")
 junit("a failing case" fail.xml 10 1 lua/tests/addon/toggles.lua:7)
 run("--client: the client's cases after the server's, both realms' results" 0
-  "PASS minitest / a plain case.*PASS realm / runs on the client.*luahost: 10 passed, 0 failed, 1 skipped in"
+  "PASS minitest / a plain case.*PASS realm / runs on the client.*luahost: 11 passed, 0 failed, 1 skipped in"
   "^$" plain ${addon} --client)
 run("--client: a failing client case, its annotation at its file and line" 1
-  "\n::error file=lua/tests/addon/cl_realm\\.lua,line=11,title=\\[client\\] realm / fails with addon_client_fail 1::the client's case failed\nluahost: 9 passed, 1 failed, 1 skipped in"
+  "\n::error file=lua/tests/addon/cl_realm\\.lua,line=12,title=\\[client\\] realm / fails with addon_client_fail 1::the client's case failed\nluahost: 10 passed, 1 failed, 1 skipped in"
   "\\[ERROR\\] \\[client\\] minitest: 1 cases failed" annotated ${addon} --client +addon_client_fail 1)
 # The framework's own way: the client's results announced by its hooks in
 # the client realm alone, the run finished once both realms' runners are.
 set(unforwarded --client +minitest_client_forward 0)
 run("--client, results announced in the client realm: both realms counted" 0
-  "PASS minitest / a plain case.*PASS realm / runs on the client.*luahost: 10 passed, 0 failed, 1 skipped in"
+  "PASS minitest / a plain case.*PASS realm / runs on the client.*luahost: 11 passed, 0 failed, 1 skipped in"
   "^$" plain ${addon} ${unforwarded} --junit "${PREFIX}${WORK}/client.xml")
-junit("results announced in the client realm" client.xml 11 0)
+junit("results announced in the client realm" client.xml 12 0)
 run("--client, results announced in the client realm: a failing client case" 1
-  "\n::error file=lua/tests/addon/cl_realm\\.lua,line=11,title=\\[client\\] realm / fails with addon_client_fail 1::the client's case failed\nluahost: 9 passed, 1 failed, 1 skipped in"
+  "\n::error file=lua/tests/addon/cl_realm\\.lua,line=12,title=\\[client\\] realm / fails with addon_client_fail 1::the client's case failed\nluahost: 10 passed, 1 failed, 1 skipped in"
   "\\[ERROR\\] \\[client\\] minitest: 1 cases failed" annotated ${addon} ${unforwarded}
   +addon_client_fail 1 --junit "${PREFIX}${WORK}/client_fail.xml")
-junit("a failing case announced in the client realm" client_fail.xml 11 1 lua/tests/addon/cl_realm.lua:11)
+junit("a failing case announced in the client realm" client_fail.xml 12 1 lua/tests/addon/cl_realm.lua:12)
+if(NOT emulated)
+  run("--client, results announced in the client realm: a client runner that never finishes" 3
+    "luahost: 10 passed, 0 failed, 1 skipped in [0-9.]+ s; the time ran out\n$"
+    "--timeout 1 seconds" plain ${addon} ${unforwarded} +addon_client_hang 1 --fast --timeout 1)
+endif()
 run("--fast: a case that waits 60 s of game time, within a timeout of 30" 0
   "waits a minute of game time\n.*luahost: 9 passed, 0 failed" "^$" plain
   ${addon} +addon_wait 1 --fast --timeout 30)

@@ -5,4 +5,5 @@ for _, name in ipairs({"fail", "broken", "quit", "hang", "wait"}) do
   CreateConVar("addon_" .. name, "0")
 end
 CreateConVar("addon_client_fail", "0", FCVAR_REPLICATED)
+CreateConVar("addon_client_hang", "0", FCVAR_REPLICATED)
 ADDON_LOADED = debug.getinfo(1, "S").source
