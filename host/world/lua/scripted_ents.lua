@@ -258,7 +258,10 @@ local function loadClass(name, path, folder)
   if ran and type(t) == "table" then scripted_ents.Register(t, name) end
 end
 
-local function loadFolder(root)
+-- Each class of root, a file (NAME.lua) or a folder (NAME/init.lua or
+-- shared.lua on a server, cl_init.lua or shared.lua on a client), given to
+-- loadClass(name, file, folder); weapons load the same way.
+function world.loadClassFolder(root, loadClass)
   local files, folders = file.Find(root .. "/*", "LUA")
   for _, found in ipairs(files) do
     if found:sub(-4):lower() == ".lua" then
@@ -278,6 +281,6 @@ local function loadFolder(root)
 end
 
 function world.loadScriptedEntities()
-  loadFolder("entities")
-  loadFolder(world.gamemode .. "/entities/entities")
+  world.loadClassFolder("entities", loadClass)
+  world.loadClassFolder(world.gamemode .. "/entities/entities", loadClass)
 end

@@ -434,24 +434,7 @@ local function loadClass(name, path, folder)
   if ran and type(t) == "table" then weapons.Register(t, name) end
 end
 
-local function loadFolder(root)
-  local files, folders = file.Find(root .. "/*", "LUA")
-  for _, found in ipairs(files) do
-    if found:sub(-4):lower() == ".lua" then loadClass(found:sub(1, -5):lower(), root .. "/" .. found, root) end
-  end
-  local names = world.server and {"init.lua", "shared.lua"} or {"cl_init.lua", "shared.lua"}
-  for _, folder in ipairs(folders) do
-    local path = root .. "/" .. folder
-    for _, name in ipairs(names) do
-      if file.Exists(path .. "/" .. name, "LUA") then
-        loadClass(folder:lower(), path .. "/" .. name, path)
-        break
-      end
-    end
-  end
-end
-
 function world.loadWeapons()
-  loadFolder("weapons")
-  loadFolder(world.gamemode .. "/entities/weapons")
+  world.loadClassFolder("weapons", loadClass)
+  world.loadClassFolder(world.gamemode .. "/entities/weapons", loadClass)
 end
