@@ -46,7 +46,7 @@ namespace {
 // them (the rest stay for a chunk that reads standard input), then, once
 // none waits, single keys.
 
-constexpr int kEndOfInput = -1;
+constexpr int kInputEnded = -1;
 constexpr unsigned char kCtrlD = 0x04;
 
 // A line taken from the terminal and not yet handed to the editor.
@@ -95,19 +95,19 @@ int prepareLine() {
   return parseAndBind("setty -d +icanon");
 }
 
-// The next byte typed, or kEndOfInput.
+// The next byte typed, or kInputEnded.
 int nextByte() {
   for (;;) {
     if (waitingAt < waitingEnd) return static_cast<unsigned char>(waiting[waitingAt++]);
     termios mode{};
-    if (tcgetattr(0, &mode) != 0) return kEndOfInput;
+    if (tcgetattr(0, &mode) != 0) return kInputEnded;
     if ((mode.c_lflag & ICANON) != 0) {
       if (mode.c_cc[VEOF] != _POSIX_VDISABLE || (mode.c_lflag & ECHO) != 0) {
         // Ctrl-D a key from here on: one typed after the look below is no
         // mark for the switch to single keys to turn into a NUL.
         mode.c_cc[VEOF] = _POSIX_VDISABLE;
         mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        if (tcsetattr(0, TCSANOW, &mode) != 0) return kEndOfInput;
+        if (tcsetattr(0, TCSANOW, &mode) != 0) return kInputEnded;
       }
       errno = EAGAIN;
       const ssize_t count = lineReader >= 0 ? read(lineReader, waiting, sizeof waiting) : -1;
@@ -118,11 +118,11 @@ int nextByte() {
       }
       if (count == 0) return kCtrlD;  // the mark of a Ctrl-D typed at the start of a line
       if (errno == EINTR) continue;
-      if (errno != EAGAIN) return kEndOfInput;
+      if (errno != EAGAIN) return kInputEnded;
       mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | IEXTEN);
       mode.c_cc[VMIN] = 1;
       mode.c_cc[VTIME] = 0;
-      if (tcsetattr(0, TCSANOW, &mode) != 0) return kEndOfInput;
+      if (tcsetattr(0, TCSANOW, &mode) != 0) return kInputEnded;
     }
     unsigned char byte = 0;
     const ssize_t count = read(0, &byte, 1);
@@ -130,7 +130,7 @@ int nextByte() {
     // Interrupted by a resize, or by a stop after which the editor has set
     // its mode again: the line mode, maybe, with lines waiting.
     if (count < 0 && errno == EINTR) continue;
-    return kEndOfInput;
+    return kInputEnded;
   }
 }
 
@@ -141,7 +141,7 @@ int readKey(std::FILE*) {
   std::size_t count = 0;
   for (;;) {
     const int byte = nextByte();
-    if (byte == kEndOfInput) return kEndOfInput;
+    if (byte == kInputEnded) return kInputEnded;
     bytes[count++] = static_cast<char>(byte);
     std::mbstate_t state{};
     wchar_t character = 0;

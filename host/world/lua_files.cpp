@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const GameFolder& folderOf(lua_State* thread) {
+const GameFolder& gameFolderOf(lua_State* thread) {
   return *static_cast<const GameFolder*>(lua_touserdata(thread, lua_upvalueindex(1)));
 }
 
@@ -87,7 +87,7 @@ bool pushLuaFile(lua_State* thread, const std::optional<fs::path>& file,
 // The file of a clean name along LUA, under the chunk name the game gives it.
 bool readLuaFile(lua_State* thread, const char* name) {
   GameFolder::Root root;
-  const std::optional<fs::path> file = folderOf(thread).find(name, "LUA", &root);
+  const std::optional<fs::path> file = gameFolderOf(thread).find(name, "LUA", &root);
   return pushLuaFile(thread, file, file ? root.prefix + name : std::string());
 }
 
