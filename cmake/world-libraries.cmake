@@ -17,7 +17,7 @@ if(WIN32)
   vesk_build_source_package(_vesk_sqlite3 sqlite3 SCRIPT "${CMAKE_CURRENT_LIST_DIR}/build-sqlite3"
     ARGS "CC=${CMAKE_C_COMPILER}" "AR=${CMAKE_AR}" PROGRAMS gcc tclsh make "${CMAKE_AR}")
   vesk_build_source_package(_vesk_xz xz-utils SCRIPT "${CMAKE_CURRENT_LIST_DIR}/build-xz-utils"
-    ARGS ${_vesk_toolchain} PROGRAMS make)
+    ARGS "CC=${CMAKE_C_COMPILER}" "AR=${CMAKE_AR}" PROGRAMS "${CMAKE_AR}")
   vesk_build_source_package(_vesk_nettle nettle SCRIPT "${CMAKE_CURRENT_LIST_DIR}/build-nettle"
     ARGS ${_vesk_toolchain} PROGRAMS make)
   target_include_directories(vesk_sqlite3 SYSTEM INTERFACE "${_vesk_sqlite3}/include")
