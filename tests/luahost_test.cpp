@@ -18,6 +18,7 @@
 #include "module_search.h"
 #include "realm.h"
 #include "run_program.h"
+#include "sanitizers.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -336,7 +337,7 @@ std::string lineEditorFile() {
   return fs::canonical(map->l_name).string();
 }
 
-#ifdef __SANITIZE_THREAD__
+#if VESK_TEST_TSAN
 // ThreadSanitizer's runtime holds a signal back until the program next calls
 // into the C library, which the engine's loop alone never does.
 constexpr char kSpinning[] = "while true do io.write('') end";
@@ -543,7 +544,7 @@ TEST_F(LuahostTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {
 // Where the system cannot tell luahost where it is, there is no default bin
 // folder: luahost says so rather than look in the working folder.
 TEST_F(LuahostTest, WithoutItsOwnPathItAsksForTheBinFolder) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if VESK_TEST_ASAN || VESK_TEST_TSAN
   GTEST_SKIP() << "the sanitizers' runtimes in luahost need /proc themselves";
 #endif
   // A mount namespace of its own, with no /proc in it.

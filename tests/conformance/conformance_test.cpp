@@ -25,22 +25,13 @@
 
 #include "module_library.h"
 #include "process_memory.h"
+#include "sanitizers.h"
 
 namespace {
 
 // AddressSanitizer keeps freed memory in quarantine on purpose, so the
 // process's memory is no measure of leaks under it.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFreedMemoryIsKept = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kFreedMemoryIsKept = true;
-#else
-constexpr bool kFreedMemoryIsKept = false;
-#endif
-#else
-constexpr bool kFreedMemoryIsKept = false;
-#endif
+constexpr bool kFreedMemoryIsKept = VESK_TEST_ASAN == 1;
 
 // The published layout.
 constexpr int kSlotCount = 55;
