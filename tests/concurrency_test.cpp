@@ -19,6 +19,7 @@ TEST(ConcurrencyTest, StatesOnTheirOwnThreadsDoNotDisturbEachOther) {
   std::atomic<bool> start{false};
   std::vector<std::string> results(kThreads);
   std::vector<std::thread> workers;
+  std::atomic<long> churned{0};
   for (int t = 0; t < kThreads; ++t) {
     workers.emplace_back([&, t] {
       HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
@@ -26,20 +27,23 @@ TEST(ConcurrencyTest, StatesOnTheirOwnThreadsDoNotDisturbEachOther) {
       while (!start) std::this_thread::yield();
       results[t] = setup + runLua(host.lua(), "return succeed(" + std::to_string(kCalls - 1000) +
                                                   "), fail(1000)");
+      // A loaded machine may run every worker to its end before the other
+      // thread starts: each keeps its state open until a state beside it
+      // has been opened and closed.
+      while (churned == 0) std::this_thread::yield();
       --running;
     });
   }
-  // Opens and closes states for as long as the workers run.
-  long churned = 0;
+  // Opens and closes states for as long as the workers run, once at least.
   std::thread churn([&] {
     while (!start) std::this_thread::yield();
-    while (running > 0) {
+    do {
       HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
       EXPECT_EQ(runLua(host.lua(), std::string("require('vesk') ") + kCallLoops +
                                        " return succeed(10), fail(10)"),
                 "10, 10");
       ++churned;
-    }
+    } while (running > 0);
   });
   start = true;
   for (std::thread& worker : workers) worker.join();
@@ -47,9 +51,8 @@ TEST(ConcurrencyTest, StatesOnTheirOwnThreadsDoNotDisturbEachOther) {
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(results[t], std::to_string(kCalls - 1000) + ", 1000") << "thread " << t;
   }
-  EXPECT_GT(churned, 0);
   std::printf("%d threads x %ld calls; %ld states opened and closed beside them\n", kThreads,
-              kCalls, churned);
+              kCalls, churned.load());
 }
 
 }  // namespace
