@@ -52,10 +52,16 @@ else()
 endif()
 # The fuzzer feeds the engine's compiler chunks of source: the engine's code
 # coverage guides it there, and AddressSanitizer checks the lexer and parser.
+# Every other build compiles the engine's core as one source (the makefile's
+# amalgamated build, which LuaJIT advises for its faster code): under MinGW-w64
+# that is 28 s of processor time instead of 44, since the Windows headers are
+# read once. Instrumented, one source takes clang longer than the files apart.
 if(VESK_FUZZ)
   find_program(VESK_CLANG NAMES clang clang-14 REQUIRED)
   set(_vesk_luajit_make "CC=${VESK_CLANG} -fsanitize=fuzzer-no-link,address" "${_vesk_host_cc}")
   list(APPEND _vesk_luajit_tools "${VESK_CLANG}")
+else()
+  list(APPEND _vesk_luajit_make LJCORE_O=ljamalg.o)
 endif()
 # require's default folders are those of the system's own luajit: Debian
 # builds it with PREFIX=/usr and its multiarch library folder, so the Lua

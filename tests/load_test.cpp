@@ -1,5 +1,8 @@
 // A million successful and a million failing calls in one state: nothing
-// is left on the stack, in the engine's memory or in the process's.
+// is left on the stack, in the engine's memory or in the process's. Under a
+// sanitizer, which makes each call several times slower and checks every one,
+// a tenth of them: a byte the engine kept per call would still show as
+// 100 KiB, and 16 bytes of the process's as 1.6 MB.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include "host_state.h"
 #include "lua_run.h"
 #include "process_memory.h"
+#include "sanitizers.h"
 
 namespace {
 
@@ -31,7 +35,7 @@ long callLoop(lua_State* L, const char* loop, long calls) {
 }
 
 TEST(LoadTest, AMillionCallsEachWayLeaveNothingBehind) {
-  constexpr long kCalls = 1000000;
+  constexpr long kCalls = VESK_TEST_ASAN || VESK_TEST_TSAN ? 100000 : 1000000;
   HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
   lua_State* L = host.lua();
   ASSERT_EQ(runLua(L, "require('vesk')"), "");
