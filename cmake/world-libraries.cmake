@@ -13,13 +13,12 @@ add_library(vesk_sqlite3 INTERFACE)
 add_library(vesk_lzma INTERFACE)
 add_library(vesk_nettle INTERFACE)
 if(WIN32)
-  set(_vesk_toolchain "HOST=${_vesk_triple}" "CC=${CMAKE_C_COMPILER}")
   vesk_build_source_package(_vesk_sqlite3 sqlite3 SCRIPT "${CMAKE_CURRENT_LIST_DIR}/build-sqlite3"
     ARGS "CC=${CMAKE_C_COMPILER}" "AR=${CMAKE_AR}" PROGRAMS gcc tclsh make "${CMAKE_AR}")
   vesk_build_source_package(_vesk_xz xz-utils SCRIPT "${CMAKE_CURRENT_LIST_DIR}/build-xz-utils"
     ARGS "CC=${CMAKE_C_COMPILER}" "AR=${CMAKE_AR}" PROGRAMS "${CMAKE_AR}")
   vesk_build_source_package(_vesk_nettle nettle SCRIPT "${CMAKE_CURRENT_LIST_DIR}/build-nettle"
-    ARGS ${_vesk_toolchain} PROGRAMS make)
+    ARGS "CC=${CMAKE_C_COMPILER}" "AR=${CMAKE_AR}" PROGRAMS "${CMAKE_AR}")
   target_include_directories(vesk_sqlite3 SYSTEM INTERFACE "${_vesk_sqlite3}/include")
   target_link_libraries(vesk_sqlite3 INTERFACE "${_vesk_sqlite3}/lib/libsqlite3.a")
   target_include_directories(vesk_lzma SYSTEM INTERFACE "${_vesk_xz}/include")
