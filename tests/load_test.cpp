@@ -9,6 +9,7 @@
 #include "host_state.h"
 #include "lua_run.h"
 #include "process_memory.h"
+#include "tested_tree.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ long callLoop(lua_State* L, const char* loop, long calls) {
 
 TEST(LoadTest, AMillionCallsEachWayLeaveNothingBehind) {
   constexpr long kCalls = 1000000;
-  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
+  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
   lua_State* L = host.lua();
   ASSERT_EQ(runLua(L, "require('vesk')"), "");
   ASSERT_EQ(runLua(L, kCallLoops), "");
