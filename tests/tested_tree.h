@@ -1,7 +1,7 @@
 // The build tree whose module the tests run: its realm, its module, the
 // fixtures built for that realm and the luahost beside them. Each comes from
-// the environment where it is set there (a server-realm tree runs the client
-// tree's test programs with its own, tests/CMakeLists.txt), else it is the
+// the environment where that sets it (a server-realm tree runs the client
+// tree's test programs with its own: tests/CMakeLists.txt), else it is the
 // value compiled in for the tree the program was built in. Paths are UTF-8;
 // a Windows program under Wine gets them on drive Z:.
 #pragma once
