@@ -8,6 +8,7 @@
 
 #include "host_state.h"
 #include "lua_run.h"
+#include "tested_tree.h"
 
 namespace {
 std::atomic<std::size_t> gHeapAllocations{0};
@@ -49,7 +50,7 @@ struct EngineAllocations {
 
 TEST(AllocationTest, SuccessfulCallsAllocateNothing) {
   EngineAllocations engine;  // outlives the state, which frees through it
-  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
+  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
   lua_State* L = host.lua();
   engine.countIn(L);
   ASSERT_EQ(runLua(L,

@@ -9,6 +9,7 @@
 #include "engine_floor.h"
 #include "host_state.h"
 #include "lua_run.h"
+#include "tested_tree.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ class ValueState {
   lua_State* lua() const { return host_.lua(); }
 
  private:
-  HostState host_{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
+  HostState host_{ModuleSearch{binFolder(), realmPrefix()}};
 };
 
 TEST(BadInputTest, EveryValueKindGivesTheEngineOutcome) {

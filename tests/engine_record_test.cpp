@@ -7,6 +7,7 @@
 
 #include "host_state.h"
 #include "lua_run.h"
+#include "tested_tree.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ class EngineRecordTest : public ::testing::Test {
     lua_setglobal(L, "mainThread");
   }
 
-  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
+  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
   lua_State* L = host.lua();
 };
 

@@ -8,6 +8,7 @@
 
 #include "run_program.h"
 #include "scratch_folder.h"
+#include "tested_tree.h"
 
 namespace {
 
@@ -17,9 +18,8 @@ TEST(InterfaceMisuseTest, AnUncaughtMisuseEndsTheScriptWithTheOperationsMessage)
   std::ofstream(script) << "require('interface') print('before')\n"
                            "interface.run('Pop 3', 1, 2)\n"
                            "print('after')\n";
-  const std::string realm = std::string(VESK_REALM) == "gmsv" ? "server" : "client";
   const ProgramRun run =
-      runProgram(VESK_LUAHOST, {"--bin", VESK_FIXTURE_DIR, "--realm", realm, script.string()});
+      runProgram(luahostPath(), {"--bin", fixtureFolder(), "--realm", realm(), script.string()});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "before\n");
   EXPECT_NE(run.err.find("Pop: 3 values asked for, 2 on the stack"), std::string::npos) << run.err;

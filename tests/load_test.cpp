@@ -13,6 +13,7 @@
 #include "lua_run.h"
 #include "process_memory.h"
 #include "sanitizers.h"
+#include "tested_tree.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ long callLoop(lua_State* L, const char* loop, long calls) {
 
 TEST(LoadTest, AMillionCallsEachWayLeaveNothingBehind) {
   constexpr long kCalls = VESK_TEST_ASAN || VESK_TEST_TSAN ? 100000 : 1000000;
-  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
+  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
   lua_State* L = host.lua();
   ASSERT_EQ(runLua(L, "require('vesk')"), "");
   ASSERT_EQ(runLua(L, kCallLoops), "");

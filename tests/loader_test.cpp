@@ -23,13 +23,14 @@
 #include "host_state.h"
 #include "lua_run.h"
 #include "scratch_folder.h"
+#include "tested_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::string libraryName(const std::string& module) {
-  return std::string(VESK_REALM) + "_" + module + "_" + std::string(platformTag()) + ".dll";
+  return realmPrefix() + "_" + module + "_" + std::string(platformTag()) + ".dll";
 }
 
 // A bin folder of its own, with vesk in it; name is part of its path.
@@ -38,11 +39,11 @@ struct BinFolder {
   fs::path path = folder.path();
 
   explicit BinFolder(const std::string& name = "bin") : folder(name) {
-    fs::copy_file(VESK_MODULE_PATH, path / libraryName("vesk"));
+    fs::copy_file(modulePath(), path / libraryName("vesk"));
   }
   fs::path libraryPath(const std::string& module) const { return path / libraryName(module); }
   void copyFixture(const std::string& fixture, const std::string& module) const {
-    fs::copy_file(fs::path(VESK_FIXTURE_DIR) / libraryName(fixture), libraryPath(module));
+    fs::copy_file(fs::path(fixtureFolder()) / libraryName(fixture), libraryPath(module));
   }
   void writeFile(const std::string& module, const std::string& bytes) const {
     std::ofstream(libraryPath(module), std::ios::binary) << bytes;
@@ -99,7 +100,7 @@ std::string junk() {
 // A library of another platform, when this machine could build one.
 std::function<bool(const BinFolder&)> foreignLibrary(const char* file) {
   return [file](const BinFolder& bin) {
-    const fs::path fixture = fs::path(VESK_FIXTURE_DIR) / file;
+    const fs::path fixture = fs::path(fixtureFolder()) / file;
     if (!fs::exists(fixture)) return false;
     fs::copy_file(fixture, bin.libraryPath("bad"));
     return true;
@@ -175,7 +176,7 @@ TEST_P(LoaderFaultTest, IsAnErrorNamingModulePathAndReasonAndTheHostGoesOn) {
   if (!fault.plant(bin)) {
     GTEST_SKIP() << fault.what << ": not built, no compiler for that platform on this machine";
   }
-  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
   ASSERT_EQ(runLua(host.lua(), "require('vesk')"), "");
   const std::string error = runLua(host.lua(), "require('bad')");
   EXPECT_NE(
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoaderFaultTest, ::testing::ValuesIn(kLoaderFau
 
 TEST(LoaderTest, AMissingFileIsNotFound) {
   BinFolder bin;
-  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
   const std::string error = runLua(host.lua(), "require('ghost')");
   EXPECT_NE(error.find("module 'ghost' not found"), std::string::npos) << error;
   EXPECT_NE(error.find("no file '" + bin.libraryPath("ghost").string() + "'"), std::string::npos)
@@ -211,7 +212,7 @@ TEST(LoaderTest, TheReasonNamesABinFolderHoldingPercentOneAsItIs) {
   BinFolder bin("p%1q");
   bin.writeFile("bad", junk());
   const std::string library = bin.libraryPath("bad").string();
-  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
   const std::string error = runLua(host.lua(), "require('bad')");
 #ifdef _WIN32
   EXPECT_NE(error.find(systemText(ERROR_BAD_EXE_FORMAT)), std::string::npos) << error;
@@ -228,12 +229,12 @@ TEST(LoaderTest, NamesThatCouldLeaveTheBinFolderNameNoLibrary) {
   BinFolder bin;
   // A library the names would reach if they were resolved.
   fs::create_directories(bin.path / "sub");
-  fs::copy_file(VESK_MODULE_PATH, bin.path / "sub" / libraryName("x"));
+  fs::copy_file(modulePath(), bin.path / "sub" / libraryName("x"));
   // Asked of the searcher directly: require itself cuts a name at its first NUL.
   const std::string names[] = {
       "../vesk", "sub/x", "sub\\x", "/tmp/x", "..", "a..b", "c:x", std::string("vesk\0/x", 7),
   };
-  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
   lua_State* L = host.lua();
   for (const std::string& name : names) {
     lua_getglobal(L, "package");
@@ -258,7 +259,7 @@ TEST(LoaderTest, ALuaFileInASubfolderLoadsByItsPath) {
   ScratchFolder scripts("scripts");
   fs::create_directories(scripts.path() / "sub");
   std::ofstream(scripts.path() / "sub" / "mod.lua") << "return {name = ...}";
-  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
   const std::string path = utf8FromPath(scripts.path() / "?.lua");
   EXPECT_EQ(runLua(host.lua(), "package.path = [[" + path + "]] return require('sub/mod').name"),
             "sub/mod");
@@ -267,7 +268,7 @@ TEST(LoaderTest, ALuaFileInASubfolderLoadsByItsPath) {
 
 TEST(LoaderTest, AVeryLongNameIsNotFound) {
   BinFolder bin;
-  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
   const std::string error = runLua(host.lua(), "require(('x'):rep(5000))");
   EXPECT_NE(error.find("not found"), std::string::npos) << error.substr(0, 200);
   EXPECT_EQ(runLua(host.lua(), "require('vesk') return select('#', TestFunction(1, 2))"), "1");
@@ -277,7 +278,7 @@ TEST(LoaderTest, AVeryLongNameIsNotFound) {
 // platform, and asking for one leaves the host as it was.
 TEST(LoaderTest, ANameThatIsNotUtf8IsNotFound) {
   BinFolder bin;
-  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
   for (const char* name : {"\\255", "a\\192\\175", "\\237\\160\\128", "\\244\\144\\128\\128"}) {
     const std::string error = runLua(host.lua(), std::string("require('") + name + "')");
     EXPECT_NE(error.find("not found"), std::string::npos) << error;
@@ -289,7 +290,7 @@ TEST(LoaderTest, ANameThatIsNotUtf8IsNotFound) {
 
 TEST(LoaderTest, RequireFromACoroutineOpensTheModule) {
   BinFolder bin;
-  HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
   EXPECT_EQ(runLua(host.lua(),
                    "return coroutine.wrap(function() require('vesk') "
                    "return select('#', TestFunction(1, 2)) end)()"),
@@ -305,8 +306,8 @@ TEST(LoaderTest, OpensOncePerStateAndClosesWithTheState) {
   bin.copyFixture("probe", "probe");
   const fs::path probe = bin.libraryPath("probe");
   {
-    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
-    HostState other{ModuleSearch{bin.path.string(), VESK_REALM}};
+    HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
+    HostState other{ModuleSearch{bin.path.string(), realmPrefix()}};
     EXPECT_EQ(runLua(host.lua(), "require('probe') package.loaded.probe = nil require('probe')"),
               "");
     EXPECT_EQ(runLua(other.lua(), "require('probe')"), "");
@@ -330,7 +331,7 @@ TEST(LoaderTest, OneLibraryUnderSeveralNamesOpensOnce) {
   for (const char* name : names) fs::create_symlink(probe.filename(), bin.libraryPath(name));
 #endif
   {
-    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
     ASSERT_EQ(runLua(host.lua(), "return require('probe')"), "true");
     for (const char* name : names) {
       EXPECT_EQ(runLua(host.lua(), std::string("return require('") + name + "')"), "true") << name;
@@ -348,7 +349,7 @@ TEST(LoaderTest, AnOpenThatRaisedIsNotOpenedAndIsTriedAgain) {
   bin.copyFixture("failfirst", "failfirst");
   const fs::path failfirst = bin.libraryPath("failfirst");
   {
-    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
     EXPECT_EQ(runLua(host.lua(), "require('failfirst')"),
               "error: error opening module 'failfirst' from file '" + failfirst.string() +
                   "':\n\t" + kFixtureError);
@@ -374,7 +375,7 @@ TEST(LoaderTest, ACloseThatRaisesIsReportedAndTheOthersStillClose) {
   const fs::path raising = bin.libraryPath("raiseonclose");
   const std::vector<std::string> openedAndClosed{"open", "close"};
   {
-    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
     ASSERT_EQ(runLua(host.lua(), "require('probe') require('raiseonclose')"), "");
     const std::vector<std::string> errors = host.closeModules();
     ASSERT_EQ(errors.size(), 1u);
@@ -399,7 +400,7 @@ TEST(LoaderTest, AModuleLoadedWhileClosingIsClosedToo) {
   const fs::path requiring = bin.libraryPath("requireonclose");
   const fs::path probe = bin.libraryPath("probe");
   {
-    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
     ASSERT_EQ(runLua(host.lua(), "require('requireonclose')"), "");
     const std::vector<std::string> errors = host.closeModules();
     ASSERT_EQ(errors.size(), 1u);
@@ -417,11 +418,11 @@ TEST(LoaderTest, TheBinFolderIsMadeAbsoluteOnceAndAnEmptyOneIsRefused) {
   BinFolder bin;
   const fs::path before = fs::current_path();
   fs::current_path(bin.path.parent_path());
-  HostState host{ModuleSearch{bin.path.filename().string(), VESK_REALM}};
+  HostState host{ModuleSearch{bin.path.filename().string(), realmPrefix()}};
   fs::current_path(before);
   EXPECT_EQ(host.search().binDir, bin.path.string());
   EXPECT_EQ(runLua(host.lua(), "require('vesk') return select('#', TestFunction(1, 2))"), "1");
-  EXPECT_THROW(HostState(ModuleSearch{"", VESK_REALM}), std::invalid_argument);
+  EXPECT_THROW(HostState(ModuleSearch{"", realmPrefix()}), std::invalid_argument);
 }
 
 // require loads what the game's does: nothing from the working folder,
@@ -429,7 +430,7 @@ TEST(LoaderTest, TheBinFolderIsMadeAbsoluteOnceAndAnEmptyOneIsRefused) {
 TEST(LoaderTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {
   BinFolder bin;
   ScratchFolder work("work");
-  const fs::path planted = fs::path(VESK_FIXTURE_DIR) / VESK_PLANTED_LIBRARY;
+  const fs::path planted = fs::path(fixtureFolder()) / VESK_PLANTED_LIBRARY;
   for (const char* name : {"planted.so", "planted.dll", "planted.dylib"}) {
     fs::copy_file(planted, work.path() / name);
   }
@@ -438,7 +439,7 @@ TEST(LoaderTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {
   std::string plain;
   std::string dotted;
   {
-    HostState host{ModuleSearch{bin.path.string(), VESK_REALM}};
+    HostState host{ModuleSearch{bin.path.string(), realmPrefix()}};
     plain = runLua(host.lua(), "require('planted')");
     dotted = runLua(host.lua(), "require('planted.sub')");
   }
@@ -462,9 +463,9 @@ TEST(LoaderTest, BinFoldersWithNonAsciiNamesAndLongPathsLoad) {
   for (const fs::path& relative : folders) {
     const fs::path folder = scratch.path() / relative;
     fs::create_directories(folder);
-    fs::copy_file(pathFromUtf8(VESK_MODULE_PATH), folder / libraryName("vesk"));
+    fs::copy_file(pathFromUtf8(modulePath()), folder / libraryName("vesk"));
     const std::string bin = utf8FromPath(folder);
-    HostState host{ModuleSearch{bin, VESK_REALM}};
+    HostState host{ModuleSearch{bin, realmPrefix()}};
     EXPECT_EQ(runLua(host.lua(), "require('vesk') return select('#', TestFunction(1, 2))"), "1")
         << bin << " (" << bin.size() << " bytes)";
   }

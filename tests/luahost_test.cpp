@@ -16,17 +16,17 @@
 #endif
 
 #include "module_search.h"
-#include "realm.h"
 #include "run_program.h"
 #include "sanitizers.h"
 #include "scratch_folder.h"
+#include "tested_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 ProgramRun runHost(const std::vector<std::string>& args, const fs::path& folder = {}) {
-  return runProgram(VESK_LUAHOST, args, folder);
+  return runProgram(luahostPath(), args, folder);
 }
 
 // An expected text of "" means the stream must be empty; any other text must
@@ -38,8 +38,6 @@ void expectStream(const std::string& actual, const std::string& expected, const 
     EXPECT_NE(actual.find(expected), std::string::npos) << what << ": " << actual;
   }
 }
-
-// The realm option for the realm this tree is built for.
 
 class LuahostTest : public ::testing::Test {
  protected:
@@ -65,7 +63,7 @@ TEST_F(LuahostTest, ExitStatusAndMessages) {
   // A bin folder without the module.
   const std::string emptyBin = (scripts.path() / "empty").string();
   fs::create_directory(emptyBin);
-  const std::string fixtures = VESK_FIXTURE_DIR;
+  const std::string fixtures = fixtureFolder();
   // A Lua module for -l, found along package.path's ./?.lua.
   std::ofstream(scripts.path() / "lmod.lua") << "io.write('lmod ') LMOD = 1";
   const std::string version = "luahost (vesk " VESK_VERSION ")\n";
@@ -257,7 +255,7 @@ TEST_F(LuahostTest, StandardInputAndThePromptThroughAPipe) {
   for (const Case& c : cases) {
     ProgramStreams streams;
     streams.input = c.input;
-    const ProgramRun run = runProgram(VESK_LUAHOST, c.args, {}, streams);
+    const ProgramRun run = runProgram(luahostPath(), c.args, {}, streams);
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
     EXPECT_EQ(run.out, c.out) << c.what;
     expectStream(run.err, c.err, std::string(c.what) + ": standard error");
@@ -291,7 +289,7 @@ TEST_F(LuahostTest, TheGameDialectWhereverCodeIsCompiled) {
   for (const Case& c : cases) {
     ProgramStreams streams;
     streams.input = c.input;
-    const ProgramRun run = runProgram(VESK_LUAHOST, c.args, scripts.path(), streams);
+    const ProgramRun run = runProgram(luahostPath(), c.args, scripts.path(), streams);
     EXPECT_EQ(run.status, 0) << c.what << "\n" << run.err;
     EXPECT_EQ(run.out, c.out) << c.what;
     EXPECT_EQ(run.err, "") << c.what;
@@ -302,7 +300,7 @@ TEST_F(LuahostTest, TheGameDialectWhereverCodeIsCompiled) {
 TEST_F(LuahostTest, LostOutputIsAnError) {
   // Under Wine, the Unix device is there for Windows programs too, on the
   // drive of the Unix root.
-  const fs::path device = fs::path(VESK_LUAHOST).root_name() / "/dev/full";
+  const fs::path device = fs::path(luahostPath()).root_name() / "/dev/full";
   std::ofstream probe(device);
   if (!probe.is_open() || !(probe << 'x').flush().fail()) {
     GTEST_SKIP() << "no device that is always full here";
@@ -321,7 +319,7 @@ TEST_F(LuahostTest, LostOutputIsAnError) {
   ProgramStreams full;
   full.output = device;
   for (const Case& c : cases) {
-    const ProgramRun run = runProgram(VESK_LUAHOST, c.args, {}, full);
+    const ProgramRun run = runProgram(luahostPath(), c.args, {}, full);
     EXPECT_EQ(run.status, 1) << c.what << "\n" << run.err;
     expectStream(run.err, "luahost: cannot write standard output", c.what);
   }
@@ -355,14 +353,14 @@ TEST_F(LuahostTest, ThePromptOnATerminal) {
       "--mount", "--propagation",
       "private", "sh",
       "-c",      "mount --bind /dev/null \"$0\" && exec \"$1\"",
-      editor,    VESK_LUAHOST};
+      editor,    luahostPath()};
   struct Case {
     const char* what;
     fs::path program;
     std::vector<std::string> args;
     bool editing;
   };
-  std::vector<Case> cases = {{"with the line editor", VESK_LUAHOST, {}, !editor.empty()}};
+  std::vector<Case> cases = {{"with the line editor", luahostPath(), {}, !editor.empty()}};
   if (editor.empty()) {
     std::cout << "no libedit.so.2 here: the prompt reads plain lines, and line editing is not "
                  "tested\n";
@@ -460,7 +458,7 @@ TEST_F(LuahostTest, KeysTypedAheadOfThePrompt) {
     fs::remove(go);
     std::vector<std::string> environment = {"TERM=xterm", "HOME=" + scripts.path().string()};
     environment.insert(environment.end(), c.environment.begin(), c.environment.end());
-    TerminalSession session(VESK_LUAHOST, {}, environment);
+    TerminalSession session(luahostPath(), {}, environment);
     ASSERT_TRUE(session.started());
     if (!c.line.empty()) {
       EXPECT_TRUE(session.waitFor("> ")) << session.output();
@@ -484,8 +482,7 @@ TEST_F(LuahostTest, NonAsciiNamesForTheScriptAndTheBinFolder) {
   const fs::path folder =
       scripts.path() / pathFromUtf8("Sp\xC3\xBCle \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0");
   fs::create_directories(folder / "bin");
-  fs::copy_file(pathFromUtf8(VESK_MODULE_PATH),
-                folder / "bin" / fs::path(VESK_MODULE_PATH).filename());
+  fs::copy_file(pathFromUtf8(modulePath()), folder / "bin" / fs::path(modulePath()).filename());
   const fs::path script = folder / pathFromUtf8("\xD0\xB8\xD0\xB3\xD1\x80\xD0\xB0.lua");
   std::ofstream(script) << "require('vesk') print(select('#', TestFunction(1, 2)))";
   const ProgramRun run =
@@ -499,7 +496,7 @@ TEST_F(LuahostTest, NonAsciiNamesForTheScriptAndTheBinFolder) {
 // An argument no UTF-8 text can hold (a lone surrogate, which the system
 // allows in a command line) is a usage error, not a crash.
 TEST_F(LuahostTest, AnArgumentThatIsNotUtf16IsAUsageError) {
-  std::wstring line = L"\"" + fs::path(VESK_LUAHOST).wstring() + L"\" -e x=1 a\xD800z";
+  std::wstring line = L"\"" + fs::path(luahostPath()).wstring() + L"\" -e x=1 a\xD800z";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -523,7 +520,7 @@ TEST_F(LuahostTest, UnicodeTextInAFileIsTheBytesWritten) {
   ProgramStreams toFile;
   toFile.output = file;
   std::ofstream(file).close();
-  EXPECT_EQ(runProgram(VESK_LUAHOST, {script}, {}, toFile).status, 0);
+  EXPECT_EQ(runProgram(luahostPath(), {script}, {}, toFile).status, 0);
   std::ifstream written(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), text);
 }
@@ -532,7 +529,7 @@ TEST_F(LuahostTest, UnicodeTextInAFileIsTheBytesWritten) {
 TEST_F(LuahostTest, ALibraryPlantedInTheWorkingFolderIsNeverOpened) {
   ScratchFolder work("work");
   for (const char* name : {"planted.so", "planted.dll"}) {
-    fs::copy_file(fs::path(VESK_FIXTURE_DIR) / VESK_PLANTED_LIBRARY, work.path() / name);
+    fs::copy_file(fs::path(fixtureFolder()) / VESK_PLANTED_LIBRARY, work.path() / name);
   }
   const ProgramRun run = runHost({writeScript("require('planted')")}, work.path());
   EXPECT_EQ(run.status, 1);
@@ -549,8 +546,8 @@ TEST_F(LuahostTest, WithoutItsOwnPathItAsksForTheBinFolder) {
 #endif
   // A mount namespace of its own, with no /proc in it.
   const std::vector<std::string> hideProc = {
-      "--mount",   "--propagation", "private", "sh", "-c", "umount -l /proc && exec \"$0\" \"$@\"",
-      VESK_LUAHOST};
+      "--mount",    "--propagation", "private", "sh", "-c", "umount -l /proc && exec \"$0\" \"$@\"",
+      luahostPath()};
   if (runProgram("unshare", {"--mount", "--propagation", "private", "umount", "-l", "/proc"})
           .status != 0) {
     GTEST_SKIP() << "cannot hide /proc here: unshare needs root or user namespaces";
@@ -565,7 +562,7 @@ TEST_F(LuahostTest, WithoutItsOwnPathItAsksForTheBinFolder) {
   EXPECT_NE(run.err.find("--bin DIR"), std::string::npos) << run.err;
 
   args = hideProc;
-  args.insert(args.end(), {"--bin", VESK_BIN_DIR, "--realm", realm(), script});
+  args.insert(args.end(), {"--bin", binFolder(), "--realm", realm(), script});
   const ProgramRun given = runProgram("unshare", args);
   EXPECT_EQ(given.status, 0) << given.err;
 }

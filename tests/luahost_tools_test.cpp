@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "realm.h"
 #include "run_program.h"
 #include "scratch_folder.h"
+#include "tested_tree.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ class LuahostToolsTest : public ::testing::Test {
     for (const Case& c : cases) {
       const Environment environment(c.environment);
       const ProgramRun run =
-          runProgram(VESK_LUAHOST, c.args, c.folder.empty() ? scratch.path() : c.folder);
+          runProgram(luahostPath(), c.args, c.folder.empty() ? scratch.path() : c.folder);
       const std::string seen = "\nstdout: " + run.out + "\nstderr: " + run.err;
       EXPECT_EQ(run.status, c.status) << c.what << seen;
       for (const std::string& text : c.out) {
@@ -113,7 +113,7 @@ class LuahostToolsTest : public ::testing::Test {
 };
 
 TEST_F(LuahostToolsTest, SettingsFromTheEnvironment) {
-  const std::string bin = VESK_BIN_DIR;
+  const std::string bin = binFolder();
   const std::string nowhere = path("nowhere");
   const std::string requireVesk = "require('vesk') print(type(TestFunction))";
   runCases({
@@ -194,12 +194,12 @@ TEST_F(LuahostToolsTest, PackagePathsAreTheSystemRunners) {
 #endif
 
 TEST_F(LuahostToolsTest, MessagesForTheUsualMistakes) {
-  const std::string fixtures = VESK_FIXTURE_DIR;
+  const std::string fixtures = fixtureFolder();
   // The bin folder holds the probe under the other realm's name only.
   fs::create_directories(scratch.path() / "bin");
-  const std::string other = std::string(VESK_REALM) == "gmsv" ? "gmcl" : "gmsv";
+  const std::string other = realmPrefix() == "gmsv" ? "gmcl" : "gmsv";
   const std::string otherFile = other + "_probe_" VESK_PLATFORM ".dll";
-  fs::copy_file(fs::path(fixtures) / (std::string(VESK_REALM) + "_probe_" VESK_PLATFORM ".dll"),
+  fs::copy_file(fs::path(fixtures) / (realmPrefix() + "_probe_" VESK_PLATFORM ".dll"),
                 scratch.path() / "bin" / otherFile);
   std::ofstream(scratch.path() / "file") << "not a folder";
   runCases({
@@ -241,12 +241,12 @@ TEST_F(LuahostToolsTest, MessagesForTheUsualMistakes) {
 
 #ifndef _WIN32
 TEST_F(LuahostToolsTest, StandardCModulesLoadAlongAbsoluteEntriesOnly) {
-  const std::string cmodules = std::string(VESK_FIXTURE_DIR) + "/cmodules/?.so";
+  const std::string cmodules = fixtureFolder() + "/cmodules/?.so";
   // The working folder and a folder below it hold libraries under the
   // names asked for; the engine's searchers would open them.
   fs::create_directories(scratch.path() / "lib");
   for (const char* name : {"planted.so", "lib/planted.so", "cmod.so"}) {
-    fs::copy_file(fs::path(VESK_FIXTURE_DIR) / VESK_PLANTED_LIBRARY, scratch.path() / name);
+    fs::copy_file(fs::path(fixtureFolder()) / VESK_PLANTED_LIBRARY, scratch.path() / name);
   }
   // More entries than a C function has stack slots to spare.
   std::string longPath;

@@ -8,6 +8,7 @@
 #include "entry_observation.h"
 #include "host_state.h"
 #include "lua_run.h"
+#include "tested_tree.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class RegistrationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    library = ModuleLibrary::load(VESK_MODULE_PATH, error);
+    library = ModuleLibrary::load(modulePath(), error);
     ASSERT_NE(library, nullptr) << error;
   }
 
@@ -29,7 +30,7 @@ class RegistrationTest : public ::testing::Test {
   ObservedEntry close() { return call(false); }
 
   std::unique_ptr<ModuleLibrary> library;
-  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
+  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
   lua_State* L = host.lua();
 };
 
@@ -69,7 +70,7 @@ TEST_F(RegistrationTest, EntriesReturnZeroInAnyOrderAndCloseRemovesNothing) {
 }
 
 TEST_F(RegistrationTest, TwoStatesAreOpenedIndependently) {
-  HostState other{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
+  HostState other{ModuleSearch{binFolder(), realmPrefix()}};
   ASSERT_EQ(runLua(L, "require('vesk')"), "");
   EXPECT_EQ(runLua(other.lua(), "return type(TestFunction)"), "nil");
   ASSERT_EQ(runLua(other.lua(), "require('vesk')"), "");

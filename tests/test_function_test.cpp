@@ -6,6 +6,7 @@
 
 #include "host_state.h"
 #include "lua_run.h"
+#include "tested_tree.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ class TestFunctionTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(runLua(L, "require('vesk')"), ""); }
 
-  HostState host{ModuleSearch{VESK_BIN_DIR, VESK_REALM}};
+  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
   lua_State* L = host.lua();
 };
 

@@ -10,6 +10,7 @@
 
 #include "run_program.h"
 #include "scratch_folder.h"
+#include "tested_tree.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ TEST(WorldConsole, ErrorsInCommandsAreReportedAndTheRunGoesOn) {
          "RunConsoleCommand('world_boom')\n"
          "RunConsoleCommand('world_nosuch', '1')\n"
          "print('after')\n";
-  const ProgramRun run = runProgram(VESK_LUAHOST, {"commands.lua"}, folder.path());
+  const ProgramRun run = runProgram(luahostPath(), {"commands.lua"}, folder.path());
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_EQ(run.out, "after\n");
   expectHas(run.err, "[ERROR] commands.lua:1: boom in a command", "standard error");
@@ -37,7 +38,7 @@ TEST(WorldConsole, ErrorsInCommandsAreReportedAndTheRunGoesOn) {
 TEST(WorldConsole, QuitEndsTheRunAfterTheFrame) {
   ScratchFolder folder("world-console");
   const ProgramRun run =
-      runProgram(VESK_LUAHOST,
+      runProgram(luahostPath(),
                  {"-e",
                   "local n = 0 timer.Create('count', 0, 0, function() n = n + 1 print(n) "
                   "if n == 3 then RunConsoleCommand('quit') end end)"},
@@ -57,7 +58,7 @@ TEST(WorldConsole, TheCommandLinesCommandsRunAfterStartUp) {
          "  print(player, command, #args, args[1], args[2], text)\n"
          "end)\n"
          "concommand.Add('world_fails', function() error('failing command') end)\n";
-  const ProgramRun run = runProgram(VESK_LUAHOST,
+  const ProgramRun run = runProgram(luahostPath(),
                                     {"--game", folder.path().string(), "+world_args", "one two",
                                      "+world_fails", "x", "+quit", "1"},
                                     folder.path());
@@ -71,13 +72,13 @@ TEST(WorldConsole, MsgCWritesColoursOnATerminalUnlessNoColorIsSet) {
   const std::vector<std::string> args = {"-e",
                                          "MsgC(Color(1, 2, 3), 'x', Color(4, 5, 6), 'y') MsgN()"};
   {
-    TerminalSession session(VESK_LUAHOST, args, {"TERM=xterm", "NO_COLOR="});
+    TerminalSession session(luahostPath(), args, {"TERM=xterm", "NO_COLOR="});
     ASSERT_TRUE(session.started());
     EXPECT_EQ(session.wait(), 0) << session.output();
     expectHas(session.output(), "\x1b[38;2;1;2;3mx\x1b[38;2;4;5;6my\x1b[0m", "the terminal");
   }
   {
-    TerminalSession session(VESK_LUAHOST, args, {"TERM=xterm", "NO_COLOR=1"});
+    TerminalSession session(luahostPath(), args, {"TERM=xterm", "NO_COLOR=1"});
     ASSERT_TRUE(session.started());
     EXPECT_EQ(session.wait(), 0) << session.output();
     expectHas(session.output(), "xy", "the terminal");
