@@ -50,7 +50,7 @@ struct EngineAllocations {
 
 TEST(AllocationTest, SuccessfulCallsAllocateNothing) {
   EngineAllocations engine;  // outlives the state, which frees through it
-  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
+  HostState host{testedSearch()};
   lua_State* L = host.lua();
   engine.countIn(L);
   ASSERT_EQ(runLua(L,

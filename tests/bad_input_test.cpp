@@ -63,7 +63,7 @@ class ValueState {
   lua_State* lua() const { return host_.lua(); }
 
  private:
-  HostState host_{ModuleSearch{binFolder(), realmPrefix()}};
+  HostState host_{testedSearch()};
 };
 
 TEST(BadInputTest, EveryValueKindGivesTheEngineOutcome) {

@@ -23,7 +23,7 @@ TEST(ConcurrencyTest, StatesOnTheirOwnThreadsDoNotDisturbEachOther) {
   std::atomic<long> churned{0};
   for (int t = 0; t < kThreads; ++t) {
     workers.emplace_back([&, t] {
-      HostState host{ModuleSearch{binFolder(), realmPrefix()}};
+      HostState host{testedSearch()};
       std::string setup = runLua(host.lua(), std::string("require('vesk') ") + kCallLoops);
       while (!start) std::this_thread::yield();
       results[t] = setup + runLua(host.lua(), "return succeed(" + std::to_string(kCalls - 1000) +
@@ -39,7 +39,7 @@ TEST(ConcurrencyTest, StatesOnTheirOwnThreadsDoNotDisturbEachOther) {
   std::thread churn([&] {
     while (!start) std::this_thread::yield();
     do {
-      HostState host{ModuleSearch{binFolder(), realmPrefix()}};
+      HostState host{testedSearch()};
       EXPECT_EQ(runLua(host.lua(), std::string("require('vesk') ") + kCallLoops +
                                        " return succeed(10), fail(10)"),
                 "10, 10");

@@ -65,7 +65,7 @@ class EngineRecordTest : public ::testing::Test {
     lua_setglobal(L, "mainThread");
   }
 
-  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
+  HostState host{testedSearch()};
   lua_State* L = host.lua();
 };
 

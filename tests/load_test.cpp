@@ -37,7 +37,7 @@ long callLoop(lua_State* L, const char* loop, long calls) {
 
 TEST(LoadTest, AMillionCallsEachWayLeaveNothingBehind) {
   constexpr long kCalls = VESK_TEST_ASAN || VESK_TEST_TSAN ? 100000 : 1000000;
-  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
+  HostState host{testedSearch()};
   lua_State* L = host.lua();
   ASSERT_EQ(runLua(L, "require('vesk')"), "");
   ASSERT_EQ(runLua(L, kCallLoops), "");

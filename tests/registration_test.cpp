@@ -30,7 +30,7 @@ class RegistrationTest : public ::testing::Test {
   ObservedEntry close() { return call(false); }
 
   std::unique_ptr<ModuleLibrary> library;
-  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
+  HostState host{testedSearch()};
   lua_State* L = host.lua();
 };
 
@@ -70,7 +70,7 @@ TEST_F(RegistrationTest, EntriesReturnZeroInAnyOrderAndCloseRemovesNothing) {
 }
 
 TEST_F(RegistrationTest, TwoStatesAreOpenedIndependently) {
-  HostState other{ModuleSearch{binFolder(), realmPrefix()}};
+  HostState other{testedSearch()};
   ASSERT_EQ(runLua(L, "require('vesk')"), "");
   EXPECT_EQ(runLua(other.lua(), "return type(TestFunction)"), "nil");
   ASSERT_EQ(runLua(other.lua(), "require('vesk')"), "");

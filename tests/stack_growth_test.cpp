@@ -54,7 +54,7 @@ struct Pushes {
 // Plays the operation times times (0: until it raises) in a native function
 // of a new state, with nothing else on its frame, as a module that never pops.
 Pushes pushMany(const PushingOperation& operation, int times) {
-  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
+  HostState host{testedSearch()};
   lua_State* L = host.lua();
   gRepeated = &operation;
   gTimes = times;

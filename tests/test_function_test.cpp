@@ -18,7 +18,7 @@ class TestFunctionTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(runLua(L, "require('vesk')"), ""); }
 
-  HostState host{ModuleSearch{binFolder(), realmPrefix()}};
+  HostState host{testedSearch()};
   lua_State* L = host.lua();
 };
 

@@ -49,8 +49,11 @@ inline std::string binFolder() {
   return tested_tree_detail::fromEnvironment("VESK_TEST_BIN_DIR", VESK_BIN_DIR);
 }
 
+// Where require looks for the tested tree's modules: binFolder(), the realm's names.
+inline ModuleSearch testedSearch() { return ModuleSearch{binFolder(), realmPrefix()}; }
+
 // The module's library, where require finds it in binFolder().
-inline std::string modulePath() { return ModuleSearch{binFolder(), realmPrefix()}.pathFor("vesk"); }
+inline std::string modulePath() { return testedSearch().pathFor("vesk"); }
 
 // The folder of the fixture libraries built for the realm: VESK_TEST_FIXTURE_DIR.
 inline std::string fixtureFolder() {
